@@ -3,50 +3,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "chain_kinds.h"
+
 namespace explorer {
 
 namespace {
 
-// What a chain is drawn for: the implant under the wand and the random choices of its lines.
-struct Draw {
-  std::function<int(int)> below;
-  int family = 28, serial = 4660;
-  std::string f, s, other_serial, other_family;
-  bool dual = false;     // a dual-chamber family of the programmed threshold test (5..8, 10)
-  bool addressed = false;
-  std::string pick(std::vector<std::string> v) { return v[std::size_t(below(int(v.size())))]; }
-  std::string n(int k) { return std::to_string(below(k)); }
-  // The toolbar's Urgent, the Tools menu's, the interface's own key.
-  std::string urgent() { return pick({"urgent", "urgent", "act Urgent Programming", "sim urgent-key"}); }
-  std::string clinician_urgent() { return pick({"urgent", "act Urgent Programming"}); }
-  std::string step_code() const { return dual ? "4" : "27"; }
-  std::string end_code() const { return dual ? "4" : "6"; }
-  // Now and then (always with `must`) another implant of a family whose threshold test steps by
-  // programming (5..8, 10) first, unless one is under the wand: what it needs is theirs.
-  std::vector<std::string> to_dual(bool must = false) {
-    if (dual || (!must && below(2))) return {};
-    f = pick({"5", "6", "7", "8", "10"});
-    family = std::stoi(f);
-    s = other_serial;
-    dual = true;
-    return {"sim swap-kept " + f + " " + s};
-  }
-};
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-using Steps = std::vector<std::string>;
-
-struct ChainKind {
-  const char* name;
-  std::vector<std::string> families;
-  std::function<Steps(Draw&)> steps;
-};
-
-const std::vector<ChainKind>& kinds() {
+const std::vector<ChainKind>& found_kinds() {
   static const std::vector<ChainKind> k{
       // An urgent set and its read around a move of the wand: the read after it lost.
       {"urgent, the wand moved, its read lost",
@@ -278,6 +241,17 @@ const std::vector<ChainKind>& kinds() {
   return k;
 }
 
+// Every kind: those around the faults found before, then those of one history per implant.
+const std::vector<ChainKind>& kinds() {
+  static const std::vector<ChainKind> k = [] {
+    std::vector<ChainKind> all = found_kinds();
+    const std::vector<ChainKind>& more = history_chain_kinds();
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  }();
+  return k;
+}
+
 bool has(const SceneWindow& w, const std::string& caption) {
   return std::find(w.buttons.begin(), w.buttons.end(), caption) != w.buttons.end();
 }
@@ -302,7 +276,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> Chain::catalogue()
 Chain::Chain(std::mt19937_64& rng, const std::string& family, const Scene& scene) : rng_(rng) {
   std::vector<const ChainKind*> homed;
   for (const ChainKind& k : kinds())
-    if (std::find(k.families.begin(), k.families.end(), family) != k.families.end()) homed.push_back(&k);
+    if (std::find(k.families.begin(), k.families.end(), family) != k.families.end())
+      for (int w = 0; w < k.weight; ++w) homed.push_back(&k);
   if (homed.empty()) return;
   const ChainKind& k = *homed[std::size_t(below(int(homed.size())))];
   Draw d;
@@ -325,6 +300,16 @@ Chain::Chain(std::mt19937_64& rng, const std::string& family, const Scene& scene
 }
 
 std::string Chain::resolve(const std::string& line, const Scene& scene) {
+  // "during CODE A | B": each of A and B resolved as a line of its own ("@yes" the box's Yes).
+  if (line.rfind("during ", 0) == 0 && line.find('@') != std::string::npos) {
+    const std::size_t code_end = line.find(' ', 7);
+    const std::size_t bar = line.find(" | ");
+    if (code_end == std::string::npos || bar == std::string::npos) return {};
+    const std::string a = resolve(line.substr(code_end + 1, bar - code_end - 1), scene);
+    const std::string b = resolve(line.substr(bar + 3), scene);
+    if (a.empty() || b.empty()) return {};
+    return line.substr(0, code_end + 1) + a + " | " + b;
+  }
   const auto top_box = [&]() -> const SceneWindow* {
     for (std::size_t i = scene.open.size(); i-- > 0;)
       if (scene.open[i].cls == "MessageBoxDialog") return &scene.open[i];
@@ -344,6 +329,16 @@ std::string Chain::resolve(const std::string& line, const Scene& scene) {
   if (line == "@file" || line == "@input") {
     const int at = place_of(scene, line == "@file" ? "QFileDialog" : "QInputDialog");
     return at < 0 ? std::string() : "win " + std::to_string(at) + " 1";
+  }
+  // An entry of the toolbar button's menu open (the log browser's), by its place.
+  if (line.rfind("@menu ", 0) == 0) {
+    const int at = place_of(scene, "QMenu");
+    return at < 0 ? std::string() : "win " + std::to_string(at) + " " + line.substr(6);
+  }
+  // The file dialog given a real log or recording of the run's data folder.
+  if (line == "@open") {
+    const int at = place_of(scene, "QFileDialog");
+    return at < 0 ? std::string() : "win " + std::to_string(at) + " 2";
   }
   if (line.rfind("@stats ", 0) == 0) {
     const std::string caption = line.substr(7);

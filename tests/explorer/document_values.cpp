@@ -45,8 +45,14 @@ const QRegularExpression& label_pattern() {
 
 std::vector<DocumentRow> document_rows(const QString& text) {
   static const QRegularExpression value(QStringLiteral("(?<![\\w.])(\\d*\\.?\\d+)\\s*(ms|mV|V|BPM)(?![A-Za-z])"));
+  // "(before the test: 0.4 ms)", over a line break too: cut out, the line break kept.
+  static const QRegularExpression before_test(QStringLiteral("\\(\\s*before\\s+the\\s+test:[^)]*\\)"));
+  static const QRegularExpression chamber(QStringLiteral("(?:^|[^A-Za-z])(A|V|LV) $"));
+  QString cut = text;
+  for (QRegularExpressionMatch m = before_test.match(cut); m.hasMatch(); m = before_test.match(cut, m.capturedStart()))
+    cut.replace(m.capturedStart(), m.capturedLength(), m.captured().contains('\n') ? QStringLiteral("\n") : QString());
   std::vector<DocumentRow> out;
-  for (const QString& line : text.split('\n')) {
+  for (const QString& line : cut.split('\n')) {
     std::vector<QRegularExpressionMatch> at;
     for (auto it = label_pattern().globalMatch(line); it.hasNext();) at.push_back(it.next());
     for (std::size_t k = 0; k < at.size(); ++k) {
@@ -55,6 +61,8 @@ std::vector<DocumentRow> document_rows(const QString& text) {
       DocumentRow r;
       r.label = at[k].captured(1);
       r.line = line;
+      if (const QRegularExpressionMatch c = chamber.match(line.left(at[k].capturedStart())); c.hasMatch())
+        r.chamber = c.captured(1);
       for (auto v = value.globalMatch(line.mid(from, to - from)); v.hasNext();) {
         const QRegularExpressionMatch m = v.next();
         r.values << m.captured(1) + ' ' + m.captured(2);
@@ -68,6 +76,10 @@ std::vector<DocumentRow> document_rows(const QString& text) {
 QStringList controls_of(const DocumentRow& row) {
   for (const Label& l : labels())
     if (row.label == QLatin1String(l.text)) {
+      // One chamber's value named as such: that chamber's control (the LV's is none of these).
+      if (row.values.size() == 1 && row.chamber == QLatin1String("LV")) return {};
+      if (row.values.size() == 1 && row.chamber == QLatin1String("V"))
+        return l.controls.size() == 2 ? QStringList{l.controls.last()} : QStringList{};
       if (row.values.size() == 1) return {l.controls.first()};
       if (row.values.size() == 2 && l.controls.size() == 2) return l.controls;
       return {};

@@ -247,6 +247,8 @@ std::string EventSource::directed(const std::string& family, const Scene& scene)
     if (e.empty()) e = in_window(scene, "FollowupWindow", {"Save As PDF", "Save", "Print"});
     if (e.empty()) e = in_window(scene, "ReportWindow", {"Save As PDF", "Save As JPG", "Print", "Follow-Up"});
     if (e.empty()) e = in_window(scene, "EcgViewer", {"Print"});
+    // Now and then a row of the log grid opened (of a viewed log: its entry shown).
+    if (e.empty() && below(6) == 0) e = "logrow " + std::to_string(below(1000)) + " 2";
     if (e.empty()) {
       // The logs open from the log browser's menu (its entries are in no menu of the bar).
       static const char* opens[] = {"bar 17", "bar 18", "bar 15", "bar 20", "bar 20"};

@@ -27,14 +27,17 @@ every event it checks:
   3 every programming, urgent set and test step an implant took has one entry in its own log,
     never more and (once no box or link waits) never fewer, or is owed on disk as unconfirmed;
     an urgent set is filed in an implant's log only when that implant took it, or on evidence:
-    the read right after it (nothing between) named the implant, or the clinician said Yes to a
-    box naming it; never by a guess (the implant named before it, the next one read); no slack
+    its address, the identifications right before and right after an unaddressed set (nothing
+    between, no restart) named the implant, or the clinician said Yes to a box naming it; never
+    by a guess (the implant named before it, the next one read: an identification after a set
+    says who is under the wand now, not who took it); no slack
     for a set the program saw accepted (a kill forgives only what it could not have known: a
     reply not yet out, or out with no later request of the program); no log says a test was
     replaced by an urgent set its implant never took; no log is in another implant's file;
   4 no question box closes without an answer (Urgent may end a Retry box as Cancel, and a press
     on Urgent the question its own urgent call asked, to ask for the call again), Urgent's own
-    click included;
+    click included; a reset's question ended once another implant is in hand is told, once the
+    boxes above it are answered;
   5 no picker stays open across a change of implant, and the values chosen and programmed are
     what the implant holds; Cancel pressed while Program is on the wire leaves no value offered
     as a change once the implant has taken the set;
@@ -49,9 +52,9 @@ every event it checks:
  10 one press, one command: quick clicks on Program (on Urgent) while its command is on the wire
     send one programming (one urgent set); a press with edits waiting ends in a programming, a
     refusal or a box;
- 11 the program closes without its question only when nothing is unsaved (every implant read since
-    it started has its report saved, with the values it holds: a report saved before an urgent
-    set or a reset changed them does not count; no edit waits);
+ 11 the program closes without its question only when nothing is unsaved (the implant in hand,
+    read since it started, has its report saved, with the values it holds: a report saved before
+    an urgent set or a reset changed them does not count; no edit waits);
  12 every open dialog follows the implant in hand: OK on an options dialog left as it opened makes
     nothing pending;
  13 after an End (or a read that settles the End owed), the implant holds its image from before
@@ -60,10 +63,12 @@ every event it checks:
     taken only by the implant in hand when its question was asked;
  15 a saved document (the report, the follow-up sheet, read by pdftotext) shows the values the
     implant holds (read fresh from its image), a value on a test's step named as the test's and
-    never shown as programmed;
+    never shown as programmed (a value named in a sentence beside its value before the test is
+    one value, the test's; the page says "TEST NOT ENDED" where it shows the value before);
  16 typed patient data is never dropped at the close without a question naming its implant;
- 17 once the implant under the wand has refused a request as another's, no recording file grows
-    unless a question names its implant (until an implant is read again);
+ 17 once the implant under the wand has refused a request as another's (at any refusal point), or
+    an identification named another implant than the one in hand, no recording file grows (the
+    threshold test's too) unless a question names its implant (until an implant is read again);
  18 an urgent set (the program's, or the interface's that the program heard) leaves no temporary
     pacing and no threshold test of the interface running unless the clinician started it again:
     the program sends its end;
@@ -73,7 +78,17 @@ every event it checks:
     the panel shows nothing black and enabled, as the implant's, that the implant does not hold,
     unless the window says the values are not confirmed;
  21 a value shown "---" that a rule pairs with a new value: Program says which choices went
-    unchecked before it sends (no programming at the press itself).
+    unchecked before it sends (no programming at the press itself);
+ 22 no set goes out on an answer to a question asked before a set the implant took since (an
+    urgent set by either path, a reset): a Yes given over a later set is void;
+ 23 every urgent set and reset an implant took has a record in its own log or owed on disk,
+    across a kill (the program's own urgent set is owed before it goes out: a kill forgives none);
+ 24 patient data shown for an implant (the title, a saved report or sheet) is that implant's:
+    nothing typed for another implant only (an unknown model's by its identification as read);
+    a viewed log's data is that log's (its statistics entry opened shows its statistics, not a
+    box that the window shows the implant in hand);
+ 25 an open document saved or printed after its implant took a change (a step, an End, an urgent
+    set, a reset) says what the implant holds then, as 15 holds it.
 On a break it prints the seed and the events shrunk to a short sequence that still breaks it,
 writes that sequence where --out says (a file --replay plays) and exits 1. A seeded run ends with
 what it reached, counted (commands, test steps and Ends, pacing, prints, obligations, ...).
@@ -99,6 +114,7 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
   shut CLASS            the open window of this class closed by its title bar
   type CLASS N TEXT     TEXT typed into the N-th field of the open window of this class
   ctl NAME              the panel's control of this name
+  logrow N [C]          the N-th row of the main window's log grid, clicked C times (2: opened)
   sim LINE              a line to interface-sim (see its --help; "when CODE LINE" arms one)
   down LINE             the program killed, LINE to interface-sim, the program started again
   during CODE A | B     A, then B as soon as interface-sim has received a request CODE (the

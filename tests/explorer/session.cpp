@@ -160,6 +160,7 @@ std::vector<Break> Session::step(const std::string& event) {
     return out;
   }
   if (after["exited"].toBool()) {
+    restart_lines_.push_back(facts_.lines + 1);
     program_ended_ = true;
     const int rc = app_->wait_end();
     if (rc != 0) out.push_back({1, QStringLiteral("the program ended with exit code %1 after closing").arg(rc)});
@@ -229,6 +230,8 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
     check_closing(m, before, after, out);
     check_typed_data(m, before, after, out);
     check_confirmations(m, before, after, out);
+    check_answers_after_sets(m, after, out);
+    check_told_later(after, out);
     return out;
   }
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
@@ -259,12 +262,17 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   check_confirmations(m, before, after, out);
   check_documents(m, before, out);
   check_typed_data(m, before, after, out);
-  check_recordings(m, after, out);
+  check_recordings(m, before, after, out);
   check_urgent_ends_tests(m, after, out);
   check_reply_not_lost(m, before, after, out);
   check_values_after_set(after, out);
   check_unread_paired(m, before, out);
   check_cancel_during_program(m, before, after, out);
+  check_answers_after_sets(m, after, out);
+  if (after["idle"].toBool()) check_reset_records(out);
+  check_patient_data(m, before, after, out);
+  check_told_later(after, out);
+  note_documents_open(after);
   return out;
 }
 
@@ -371,7 +379,7 @@ void Session::check_entries(std::vector<Break>& out) {
   }
   // An entry stands for another implant's set only on evidence: the read right after that set
   // named its implant, or the clinician said Yes to a box naming it.
-  Allowance allowed = facts_.read_right_after_others_sets(event_starts_);
+  Allowance allowed = facts_.identified_around_others_sets(event_starts_, restart_lines_);
   for (const Identity& id : who)
     if (const auto y = urgent_yes_by_serial_.find(id.second); y != urgent_yes_by_serial_.end()) allowed[id] += y->second;
   for (const std::string& b : urgent_entry_excess(taken, logged, allowed)) out.push_back({3, QString::fromStdString(b)});
@@ -382,8 +390,14 @@ void Session::check_entries(std::vector<Break>& out) {
   if (report_["boxes"].toArray().isEmpty() && report_["link"].toBool() && !report_["busy"].toBool() && commands_offered) {
     std::map<Identity, int> slack = urgent_slack_;
     for (const auto& [id, a] : facts_.accepted) slack[id] += a.unheard_urgent;
-    for (const std::string& b : urgent_entry_shortfall(taken, logged, slack, allowed, owed_urgent_entries()))
-      out.push_back({3, QString::fromStdString(b)});
+    const int owed = owed_urgent_entries();
+    const std::vector<std::string> short_of = urgent_entry_shortfall(taken, logged, slack, allowed, owed);
+    for (const std::string& b : short_of) out.push_back({3, QString::fromStdString(b)});
+    // 23: the program's own urgent set is owed on disk before it goes out: a kill forgives none.
+    for (const auto& [id, n] : urgent_request_slack_) slack[id] -= n;
+    if (short_of.empty())
+      for (const std::string& b : urgent_entry_shortfall(taken, logged, slack, allowed, owed))
+        out.push_back({23, "across a kill: " + QString::fromStdString(b)});
   }
   check_test_entries(tree, out);
 }
@@ -440,6 +454,7 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
     if (answers && b["n"].toInt() == answered && !(starts(event, "sim key ") && is_yes_no(b))) continue;
     if (urgent && is_retry_box(b)) continue;
     if (urgent_boxes_.ended_by_press(b["n"].toInt(), around)) continue;
+    if (telling_may_follow(b, after)) continue;
     out.push_back({4, QStringLiteral("the box \"%1\" closed without an answer (event %2)")
                           .arg(b["text"].toString().left(200), QString::fromStdString(event))});
   }

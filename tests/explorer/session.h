@@ -14,6 +14,7 @@
 #include "app_process.h"
 #include "coverage.h"
 #include "event_source.h"
+#include "history_rules.h"
 #include "implant_ledger.h"
 #include "reference_read.h"
 #include "sim_facts.h"
@@ -27,7 +28,7 @@ namespace explorer {
 QString pdf_text(const QString& path);
 
 struct Break {
-  int invariant = 0;  // 1..21 as the tool's help lists them
+  int invariant = 0;  // 1..25 as the tool's help lists them
   QString what;
 };
 
@@ -116,7 +117,7 @@ class Session {
   void check_documents(const Moment& m, const QJsonObject& before, std::vector<Break>& out);
   void check_typed_data(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                         std::vector<Break>& out);
-  void check_recordings(const Moment& m, const QJsonObject& after, std::vector<Break>& out);
+  void check_recordings(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out);
   void check_urgent_ends_tests(const Moment& m, const QJsonObject& after, std::vector<Break>& out);
   void check_reply_not_lost(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                             std::vector<Break>& out);
@@ -125,6 +126,17 @@ class Session {
   void check_cancel_during_program(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                    std::vector<Break>& out);
   void note_urgent_yes(const Moment& m, const QJsonObject& before, const QJsonObject& after);
+  // One history per implant (22 on), session_history.cpp.
+  std::vector<TakenSet> later_sets() const;
+  void check_answers_after_sets(const Moment& m, const QJsonObject& after, std::vector<Break>& out);
+  void check_reset_records(std::vector<Break>& out);
+  void check_patient_data(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out);
+  int document_invariant(const QJsonObject& before, const Identity& id) const;
+  int changes_of(const Identity& id) const;
+  void note_documents_open(const QJsonObject& after);
+  QStringList documents_saved_in(const Moment& m) const;
+  bool telling_may_follow(const QJsonValue& box, const QJsonObject& after);
+  void check_told_later(const QJsonObject& after, std::vector<Break>& out);
   std::set<Identity> ends_owed() const;
   int owed_urgent_entries() const;
   std::map<QString, qint64> recording_sizes() const;
@@ -151,10 +163,6 @@ class Session {
   // (with the urgent sets and resets the implant had taken then, and its image: one since that
   // changed the image makes it unsaved).
   std::set<Identity> read_now_;
-  struct SavedReport {
-    int changes = 0;
-    std::string image;
-  };
   std::map<Identity, SavedReport> saved_for_;
   // Where the simulator's log stood when this event began, and whether the last report was idle.
   std::size_t event_start_line_ = 0;
@@ -197,6 +205,17 @@ class Session {
   std::size_t urgent_press_mark_ = 0;
   // "during CODE A | B": whether the simulator received the request CODE before B.
   bool during_request_came_ = false;
+  // One history per implant: the questions standing and the log line by which each stood; the
+  // log lines where the program was killed or ended; the program's own urgent requests a kill
+  // forgave (each was owed on disk before it went out); patient data typed, by implant; what each
+  // open document's implant had taken when its window opened (by window); the bound questions
+  // ended whose telling is still to come.
+  std::map<int, AskedQuestion> questions_;
+  std::vector<std::size_t> restart_lines_;
+  std::map<Identity, int> urgent_request_slack_;
+  TypedPatientData typed_data_;
+  std::map<int, int> changes_at_open_;
+  EndedQuestions ended_questions_;
 };
 
 }  // namespace explorer

@@ -114,25 +114,27 @@ void Session::check_program_press(const Moment& m, const QJsonObject& before, co
     out.push_back({10, "Program was pressed with edits waiting: no programming went out and no box says why"});
 }
 
-// 11: the program closes at once only when the session holds nothing unsaved: every implant
-// read in hand since it started has its report saved with the values it holds (not before an
-// urgent set or a reset changed them: one that left its image as it was changes nothing), and no
-// edit waits.
+// 11: the program closes at once only when the implant in hand holds nothing unsaved: read in
+// hand since the program started, it has its report saved with the values it holds (not before
+// an urgent set or a reset changed them: one that left its image as it was changes nothing), and
+// no edit waits. The implants read before it are no longer the session's: the close asks about
+// the one in hand only.
 void Session::check_closing(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                             std::vector<Break>& out) {
   if (m.event != "close-main" || !after["exited"].toBool()) return;
   QStringList unsaved;
+  std::map<Identity, ImplantNow> now;
   for (const Identity& id : read_now_) {
-    const auto saved = saved_for_.find(id);
     const Accepted a = facts_.accepted.count(id) ? facts_.accepted.at(id) : Accepted{};
-    if (saved == saved_for_.end()) unsaved << name_of(id);
-    else if (saved->second.changes < a.urgent + a.resets &&
-             (!facts_.implants.count(id) || facts_.implants.at(id).image != saved->second.image))
-      unsaved << name_of(id) + QStringLiteral(" (its report saved before an urgent set or reset changed its values)");
+    now[id].changes = a.urgent + a.resets;
+    if (facts_.implants.count(id)) now[id].image = facts_.implants.at(id).image;
   }
+  for (const std::string& u : unsaved_at_close(read_now_, {before["model_id"].toInt(), before["serial"].toInt()},
+                                               saved_for_, now))
+    unsaved << QString::fromStdString(u);
   if (says_edits_waiting(before)) unsaved << QStringLiteral("edits waiting");
   if (!unsaved.isEmpty())
-    out.push_back({11, "the program closed without asking, though the session holds what was never saved: " +
+    out.push_back({11, "the program closed without asking, though the implant in hand holds what was never saved: " +
                            unsaved.join(", ")});
 }
 

@@ -63,7 +63,8 @@ void Session::check_documents(const Moment& m, const QJsonObject& before, std::v
       was = reference_->read(before_test);
     }
     coverage_.add("documents checked against the implant");
-    const bool says_test = text.contains(QStringLiteral("TEST"), Qt::CaseInsensitive);
+    // The notice of a test not ended (another word "test" on the page, a heading, says nothing of it).
+    const bool says_test = text.contains(QStringLiteral("TEST NOT ENDED"));
     QStringList wrong;
     for (const DocumentRow& r : rows) {
       const QStringList controls = controls_of(r);
@@ -88,7 +89,7 @@ void Session::check_documents(const Moment& m, const QJsonObject& before, std::v
       }
     }
     if (!wrong.isEmpty())
-      out.push_back({15, QStringLiteral("%1, saved for %2/%3: ").arg(f.fileName()).arg(id.first).arg(id.second) +
+      out.push_back({document_invariant(before, id), QStringLiteral("%1, saved for %2/%3: ").arg(f.fileName()).arg(id.first).arg(id.second) +
                              wrong.mid(0, 4).join("; ")});
   }
 }

@@ -117,6 +117,8 @@ void Session::kill_program() {
   for (const auto& [id, n] : u.programming) slack_[id] += n;
   for (const auto& [id, n] : u.steps) slack_[id] += n;
   for (const auto& [id, n] : u.urgent) urgent_slack_[id] += n;
+  for (const auto& [id, n] : u.urgent_requests) urgent_request_slack_[id] += n;
+  restart_lines_.push_back(at + 1);
 }
 
 bool Session::perform_old_layout_start(int version, QJsonObject& after, QString& why) {
@@ -236,6 +238,9 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   const Identity wand{m.wand_before.model_id, m.wand_before.serial};
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
   ended_now_.clear();
+  // In the order the interface took them: a read of the implant in hand after the set takes it
+  // back in hand, one before it does not.
+  last_urgent_to_ = urgent_out_of_hand(last_urgent_to_, facts_.received, m.first_line, in_hand);
   for (const auto& [id, a] : facts_.accepted) {
     const Accepted was = m.accepted_before.count(id) ? m.accepted_before.at(id) : Accepted{};
     const int programmings = a.programming - was.programming;
@@ -260,11 +265,7 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
     }
     if (a.urgent > was.urgent || a.resets > was.resets)
       ledger_.power_on_set(id, image_bytes(facts_.implants[id].image).size());
-    if (a.addressed_urgent > was.addressed_urgent) last_urgent_to_ = id;
-    if (a.interrogations > was.interrogations && id == in_hand) {
-      read_now_.insert(id);
-      last_urgent_to_ = {0, 0};
-    }
+    if (a.interrogations > was.interrogations && id == in_hand) read_now_.insert(id);
     coverage_.add("threshold steps taken", a.steps - was.steps + (by == Writer::step ? programmings : 0));
     coverage_.add("threshold Ends taken", by == Writer::end ? programmings : 0);
   }

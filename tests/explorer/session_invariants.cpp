@@ -153,14 +153,20 @@ std::map<QString, qint64> Session::recording_sizes() const {
   return out;
 }
 
-// 17: once the implant under the wand has refused a request as another implant's (a
-// programming, a statistics read, an implant data read), no recording grows unless a question
-// names its implant; until an implant is read whole again.
-void Session::check_recordings(const Moment& m, const QJsonObject& after, std::vector<Break>& out) {
+// 17: once the implant under the wand has refused a request as another implant's (at any
+// refusal point: a programming, a statistics read, an implant data read, the impedance, a test
+// step, the clock, ...), or an identification named another implant than the one in hand (a
+// step the program then holds back), no recording grows (the ECG's, the markers', the threshold
+// test's) unless a question names its implant; until an implant is read whole again.
+void Session::check_recordings(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                               std::vector<Break>& out) {
+  const Identity was_in_hand = in_hand_of(before);
   for (const SimRequest& r : facts_.received) {
     if (r.line < m.first_line) continue;
     if (r.note == "interrogation" && r.whole) watching_recordings_ = false;
-    if (r.refused_as_another() && (r.code == 4 || r.code == 7 || r.code == 1) && !watching_recordings_) {
+    const bool another_named = r.note == "identification" && r.whole && r.out && was_in_hand.second != 0 &&
+                               r.who != was_in_hand;
+    if ((r.refused_as_another() || another_named) && !watching_recordings_) {
       watching_recordings_ = true;
       recording_sizes_at_refusal_ = recording_sizes();
     }
@@ -174,8 +180,9 @@ void Session::check_recordings(const Moment& m, const QJsonObject& after, std::v
     if (was != recording_sizes_at_refusal_.end() && size <= was->second) continue;
     const QString serial = digits.match(QFileInfo(path).baseName()).captured(1);
     if (!serial.isEmpty() && boxes.contains(serial)) continue;
-    out.push_back({17, QStringLiteral("%1 grew from %2 to %3 bytes after the implant under the wand refused a "
-                                      "request as another's, and no question names its implant")
+    out.push_back({17, QStringLiteral("%1 grew from %2 to %3 bytes after another implant was found under the wand "
+                                      "(a request refused as another's, or named by an identification), and no "
+                                      "question names its implant")
                            .arg(QFileInfo(path).fileName())
                            .arg(was == recording_sizes_at_refusal_.end() ? 0 : was->second)
                            .arg(size)});

@@ -52,20 +52,28 @@ bool SimFacts::known(std::size_t out_line, std::size_t event_start, bool idle_be
                      [&](const SimRequest& r) { return r.line > out_line && r.line <= kill_line; });
 }
 
-std::map<Identity, int> SimFacts::read_right_after_others_sets(const std::vector<std::size_t>& event_starts) const {
+std::map<Identity, int> SimFacts::identified_around_others_sets(const std::vector<std::size_t>& event_starts,
+                                                                const std::vector<std::size_t>& restarts) const {
   std::map<Identity, int> out;
-  const auto read_after = [&](std::size_t line, const Identity& taker) {
+  const auto identifies = [](const SimRequest& r) {
+    return (r.note == "interrogation" || r.note == "identification") && r.whole && r.out;
+  };
+  const auto around = [&](std::size_t line, const Identity& taker) {
     const auto next = std::find_if(received.begin(), received.end(), [&](const SimRequest& r) { return r.line > line; });
-    if (next == received.end() || next->note != "interrogation" || !next->whole || !next->out || next->who == taker)
-      return;
+    const auto at = std::find_if(received.begin(), received.end(), [&](const SimRequest& r) { return r.line >= line; });
+    if (next == received.end() || at == received.begin() || !identifies(*next) || next->who == taker) return;
+    const SimRequest& before = *std::prev(at);
+    if (!identifies(before) || before.who != next->who) return;
     const auto event = std::upper_bound(event_starts.begin(), event_starts.end(), line);
     if (event != event_starts.end() && *event <= next->line) return;
+    if (std::any_of(restarts.begin(), restarts.end(), [&](std::size_t k) { return k > before.line && k < next->line; }))
+      return;
     ++out[next->who];
   };
   for (const SimRequest& r : received)
-    if (r.urgent()) read_after(r.line, r.who);
+    if (r.note.rfind("urgent programming (unaddressed)", 0) == 0) around(r.line, r.who);
   for (const SimUrgentEvent& e : urgent_events)
-    if (e.line > 0 && e.sent) read_after(e.line, e.who);
+    if (e.line > 0 && e.sent) around(e.line, e.who);
   return out;
 }
 
@@ -77,6 +85,7 @@ UnknownToProgram SimFacts::unknown_at_kill(std::size_t event_start, bool idle_be
     if (r.out && r.whole && known(r.out_line, event_start, idle_before, kill_line)) continue;
     if (r.programming()) ++u.programming[r.who];
     if (r.urgent()) ++u.urgent[r.who];
+    if (r.urgent()) ++u.urgent_requests[r.who];
     if (r.step()) ++u.steps[r.who];
   }
   for (std::size_t i = kill_from_event_; i < urgent_events.size(); ++i) {
@@ -124,7 +133,10 @@ void SimFacts::line(const std::string& l) {
     if (note.rfind("temporary pacing on", 0) == 0) ++pacing_started;
     if (note == "temporary pacing ended") ++pacing_ended;
     if (note.rfind("statistics page", 0) == 0 || note.rfind("statistics read", 0) == 0) ++stats_read;
-    if (note == "statistics counters cleared") ++stats_reset;
+    if (note == "statistics counters cleared") {
+      ++stats_reset;
+      ++accepted[who].statistics_resets;
+    }
     if (note == "reset confirmed: power-on set") ++accepted[who].resets;
     if (note == "interrogation") ++accepted[who].interrogations;
     if (note.rfind("programming: ", 0) == 0) ++accepted[who].programming;

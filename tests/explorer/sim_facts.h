@@ -19,6 +19,7 @@ struct Accepted {
   int addressed_urgent = 0;  // urgent sets addressed to it by an identification
   int unheard_urgent = 0;    // the interface's urgent key whose result no program could hear
   int interrogations = 0;
+  int statistics_resets = 0;  // its statistics counters cleared
 };
 
 // A request the interface received, in order, with what became of its reply.
@@ -55,6 +56,8 @@ struct SimUrgentEvent {
 // acted on whose reply (or event) had not reached it, by implant.
 struct UnknownToProgram {
   std::map<Identity, int> programming, urgent, steps;
+  // Of `urgent`, the program's own urgent requests: each owed on disk before it went out.
+  std::map<Identity, int> urgent_requests;
 };
 
 struct SimImplant {
@@ -103,12 +106,17 @@ class SimFacts {
     kill_from_ = received.size();
     kill_from_event_ = urgent_events.size();
   }
-  // For every implant, the urgent sets other implants took (the program's or the interface's)
-  // whose very next request was a whole read of this one, in the same clinic event (the lines
-  // where events began: `event_starts`, in order): the program's evidence of whose set it was,
-  // nothing between, wrong only where the wand moved unseen. A read in a later event came after
-  // a box or another command: no evidence.
-  std::map<Identity, int> read_right_after_others_sets(const std::vector<std::size_t>& event_starts) const;
+  // For every implant, the urgent sets other implants took that no address named (the
+  // interface's key, an unaddressed urgent request) where the identifications right around the
+  // set both named this one: the request right before it and the one right after it, each an
+  // identification or a read that came back whole, the one after in the same clinic event (the
+  // lines where events began: `event_starts`, in order; a read in a later event came after a box
+  // or another command) and no restart of the program between them (the lines where it was
+  // killed or closed: `restarts`). The program's evidence of whose set it was, wrong only where
+  // the wand moved and came back unseen. An identification after a set alone says who is under
+  // the wand now, not who took it; an addressed set is its addressee's alone.
+  std::map<Identity, int> identified_around_others_sets(const std::vector<std::size_t>& event_starts,
+                                                        const std::vector<std::size_t>& restarts) const;
 
  private:
   void line(const std::string& l);

@@ -13,7 +13,7 @@ using explorer::Scene;
 using explorer::SceneWindow;
 
 bool performable(const std::string& e) {
-  for (const char* p : {"cmd ", "bar ", "urgent", "act ", "sim ", "during ", "kill", "close-main", "look", "panel ",
+  for (const char* p : {"cmd ", "bar ", "urgent", "act ", "sim ", "during ", "kill", "close-main", "look", "panel ", "logrow ",
                         "win ", "box ", "key ", "push ", "shut ", "type ", "ctl ", "restart-old ", "down "})
     if (e.rfind(p, 0) == 0) return true;
   return false;
@@ -23,7 +23,7 @@ TEST(ExplorerChains, EveryChainPlaysToItsEndAsEventLines) {
   std::set<std::string> families;
   for (const auto& [name, homes] : Chain::catalogue()) families.insert(homes.begin(), homes.end());
   std::set<std::string> played;
-  for (std::uint64_t seed = 0; seed < 40; ++seed)
+  for (std::uint64_t seed = 0; seed < 200; ++seed)
     for (const std::string& f : families) {
       std::mt19937_64 rng(seed);
       Scene s;
@@ -66,6 +66,29 @@ TEST(ExplorerChains, LinesChosenFromWhatIsOpen) {
   FAIL() << "no seed drew the reset chain";
 }
 
+// The log browser is the menu of toolbar button 20, not of the menu bar: the viewed-log chain
+// opens it and takes its first entry by the menu's place (it asked the menu bar for "Open Command
+// Log" and never reached a viewed log).
+TEST(ExplorerChains, TheViewedLogChainOpensTheLogBrowsersMenu) {
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    std::mt19937_64 r(seed);
+    Scene s;
+    s.family = 24;
+    s.serial = 1234;
+    Chain c(r, "stats", s);
+    if (c.name() != "a viewed log's rows opened") continue;
+    Scene menu = s;
+    menu.open = {SceneWindow{"Billboard", {}}, SceneWindow{"QMenu", {}}};
+    std::vector<std::string> lines;
+    for (std::string e = c.next(menu); !e.empty(); e = c.next(menu)) lines.push_back(e);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "bar 20"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "win 1 0"), lines.end());
+    for (const std::string& e : lines) EXPECT_NE(e.rfind("act ", 0), 0u) << e;
+    return;
+  }
+  FAIL() << "no seed drew the viewed-log chain";
+}
+
 // A box the read raised (a test not ended, an unknown model) stands before the report is opened:
 // the chains that need the report answer it first, or the report never opens and the chain is
 // spent on lines with nothing to act on.
@@ -88,6 +111,43 @@ TEST(ExplorerChains, TheReportChainsClearTheReadsBoxBeforeOpeningTheReport) {
     }
     EXPECT_TRUE(drawn) << "no seed drew " << wanted;
   }
+}
+
+// A line inside a command may answer the box standing: "during 8 @yes | kill held" kills the
+// program once the reset the Yes sent has reached the implant.
+TEST(ExplorerChains, ALineInsideACommandAnswersTheBoxStanding) {
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    std::mt19937_64 r(seed);
+    Scene s;
+    Chain c(r, "stats", s);
+    if (c.name() != "killed inside a reset") continue;
+    Scene asked = s;
+    asked.boxes = 1;
+    asked.open = {SceneWindow{"FstatNWindow", {"Print", "Read", "Reset", "Close"}},
+                  SceneWindow{"MessageBoxDialog", {"Yes", "NO"}}};
+    for (std::string e = c.next(s); !e.empty(); e = c.next(asked))
+      if (e.rfind("during ", 0) == 0) {
+        EXPECT_TRUE(e == "during 8 box 0 | kill held" || e == "during 8 box 0 | kill" ||
+                    e == "during 9 box 0 | kill held" || e == "during 9 box 0 | kill")
+            << e;
+        return;
+      }
+    FAIL() << "the chain drew no line inside a command";
+  }
+  FAIL() << "no seed drew the chain of a kill inside a reset";
+}
+
+// A rare race is weighted: the chain of the wand moved right after a set is drawn more often than
+// one of weight 1 homed in the same family.
+TEST(ExplorerChains, ARareRaceIsDrawnMoreOften) {
+  int moved = 0, lost = 0;
+  for (std::uint64_t seed = 0; seed < 2000; ++seed) {
+    std::mt19937_64 r(seed);
+    Chain c(r, "wand", Scene{});
+    moved += c.name() == "urgent, the wand moved right after its set";
+    lost += c.name() == "urgent, the wand moved, its read lost";
+  }
+  EXPECT_GT(moved, 2 * lost);
 }
 
 }  // namespace

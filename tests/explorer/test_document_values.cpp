@@ -44,6 +44,16 @@ TEST(ExplorerDocumentValues, EveryLayoutIsReadRowByRow) {
        "      AV / PV Delay :             141 ms.            131 ms.                        .\n"
        "      AV / PV Delay :              -----.              -----.                     .\n",
        {{"Voltage", "5.0 V|5.0 V"}, {"Sensitity", "1.0 mV|1.8 mV"}, {"AV / PV Delay", "141 ms|131 ms"}}},
+      // The notice of a test not ended names each value on test beside its value before: one
+      // value of one chamber, never a row of two.
+      {"the notice of a test not ended",
+       "THRESHOLD TEST NOT ENDED: the pacemaker holds test values until the test's End: V Pulse Width 0.3 ms test (before the test: 0.4 ms)\n",
+       {{"Pulse Width", "0.3 ms"}}},
+      {"the notice broken over two lines",
+       "   the test's End: V Pulse Width 0.3 ms test (before the\n"
+       "   test: 0.4 ms); V Amplitude 5.0 V test (before the test: 2.5 V)\n"
+       "     Pulse Width:            0.4 ms             0.3 ms test\n",
+       {{"Pulse Width", "0.3 ms"}, {"Amplitude", "5.0 V"}, {"Pulse Width", "0.4 ms|0.3 ms"}}},
   };
   for (const RowsCase& c : cases) {
     std::vector<std::pair<QString, QString>> got;
@@ -60,6 +70,17 @@ TEST(ExplorerDocumentValues, ARowStandsForItsChambersControls) {
   EXPECT_EQ(explorer::controls_of(one), QStringList{"pulse_width_button"});
   DocumentRow delays{"AV / PV Delay", {"141 ms", "131 ms"}, {}};
   EXPECT_EQ(explorer::controls_of(delays), (QStringList{"paced_av_delay_button", "sensed_av_delay_button"}));
+  // A value named with its chamber: that chamber's control alone.
+  DocumentRow ventricle{"Pulse Width", {"0.3 ms"}, {}, "V"};
+  EXPECT_EQ(explorer::controls_of(ventricle), QStringList{"ventricular_pulse_width_button"});
+  DocumentRow atrium{"Amplitude", {"5.0 V"}, {}, "A"};
+  EXPECT_EQ(explorer::controls_of(atrium), QStringList{"amplitude_button"});
+  DocumentRow lv{"Pulse Width", {"0.4 ms"}, {}, "LV"};
+  EXPECT_TRUE(explorer::controls_of(lv).isEmpty());
+  std::vector<DocumentRow> notice = explorer::document_rows(
+      QStringLiteral("End: V Pulse Width 0.3 ms test (before the test: 0.4 ms)"));
+  ASSERT_EQ(notice.size(), 1u);
+  EXPECT_EQ(explorer::controls_of(notice.front()), QStringList{"ventricular_pulse_width_button"});
   DocumentRow three{"Rate", {"60 BPM", "70 BPM"}, {}};
   EXPECT_TRUE(explorer::controls_of(three).isEmpty());
   EXPECT_EQ(explorer::leading_number(QStringLiteral(" .8 mV")), 0.8);

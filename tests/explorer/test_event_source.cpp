@@ -28,7 +28,7 @@ const std::string kSimLine =
 const std::string kWindowLine =
     "look|urgent|kill|close-top|close-main|key (escape|enter)|(tool|menu|cmd|panel|box) \\d+|win \\d+ \\d+|"
     "(cmd|bar|tool) \\d+ [23]|bar \\d+|act [A-Za-z ]+|push [A-Za-z:]+ .+|shut [A-Za-z:]+|type [A-Za-z]+ \\d+ .+|"
-    "ctl [a-z_]+(\\(\\d\\))?|restart-old [12]";
+    "ctl [a-z_]+(\\(\\d\\))?|restart-old [12]|logrow -?\\d+ [12]";
 const std::regex kKnownLine("^(" + kWindowLine + "|" + kSimLine + "|down " + kSimLine + "|during \\d+ (" + kWindowLine +
                             "|" + kSimLine + ") \\| (" + kWindowLine + "|" + kSimLine + "|kill|kill held))$");
 

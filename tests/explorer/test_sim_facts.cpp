@@ -191,28 +191,63 @@ TEST(ExplorerSimFacts, AKillForgivesOnlyWhatTheProgramCouldNotHaveKnown) {
   }
 }
 
-// The read right after another implant's urgent set (nothing between) names the implant whose
-// log may hold that set.
-TEST(ExplorerSimFacts, TheReadRightAfterAnUrgentSetIsEvidence) {
-  SimFacts f;
-  f.take(std::string(kStart) + kSetThenAnotherUnderTheWand +
-         "08:00:02.000 reply 04 02 01 AA BB FF\n"
-         "08:00:02.050 reply to request 01 on the wire\n"
-         // A set whose read was lost: the next read is no evidence.
-         "08:00:03.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
-         "08:00:03.000 reply 04 01 0B AA BB FF\n"
-         "08:00:03.050 reply to request 0B on the wire\n"
-         "08:00:04.000 rx 01 27 : interrogation\n"
-         "08:00:04.000 reply 04 02 01 AA BB FF dropped on request\n"
-         "08:00:05.000 control: swap-kept 28 4660\n"
-         "08:00:05.000 now family 28 model_id 28 serial 4660 image 01\n"
-         "08:00:06.000 rx 01 27 : interrogation\n"
-         "08:00:06.000 reply 04 02 01 AA BB FF\n"
-         "08:00:06.050 reply to request 01 on the wire\n");
-  // Each line its own event but the first set's: its read came in the same event.
-  EXPECT_EQ(f.read_right_after_others_sets({1, 2}), (std::map<explorer::Identity, int>{{{12, 100}, 1}}));
-  // The read in the event after the set's (a box answered between): no evidence.
-  EXPECT_TRUE(f.read_right_after_others_sets({1, 2, 7}).empty());
+// An unaddressed set another implant took is filed under an implant only on evidence: the
+// identifications right before and right after it both named that implant, the one after in the
+// same event, no restart between. An identification after a set says who is under the wand now,
+// not who took it (it named 12/100 after 28/4660 took the set: no evidence for 12/100), and an
+// addressed set is its addressee's alone.
+TEST(ExplorerSimFacts, OnlyIdentificationsRightAroundAnUnaddressedSetAreEvidence) {
+  const std::string ident_4660 =
+      "08:00:00.500 rx 02 27 : identification\n"
+      "08:00:00.500 reply 04 02 02 AA BB FF\n"
+      "08:00:00.550 reply to request 02 on the wire\n";
+  const std::string to_12 = "08:00:01.000 control: swap-kept 12 100\n"
+                            "08:00:01.000 now family 12 model_id 12 serial 100 image 05\n";
+  const std::string to_4660 = "08:00:01.000 control: swap-kept 28 4660\n"
+                              "08:00:01.000 now family 28 model_id 28 serial 4660 image 01 02\n";
+  const std::string ident_12 =
+      "08:00:00.600 rx 02 27 : identification\n"
+      "08:00:00.600 reply 04 02 02 AA BB FF\n"
+      "08:00:00.650 reply to request 02 on the wire\n";
+  const std::string set = "08:00:01.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
+                          "08:00:01.000 reply 04 01 0B AA BB FF\n"
+                          "08:00:01.050 reply to request 0B on the wire\n";
+  const std::string addressed = "08:00:01.000 rx 0B 1E 10 : urgent programming: 25 bytes stored\n"
+                                "08:00:01.000 reply 04 01 0B AA BB FF\n"
+                                "08:00:01.050 reply to request 0B on the wire\n";
+  const std::string key = "08:00:01.000 event 08 02 4B 10 (after the next stream pair)\n"
+                          "08:00:01.000 control: urgent-key\n";
+  const std::string read = "08:00:02.000 rx 01 27 : interrogation\n"
+                           "08:00:02.000 reply 04 02 01 AA BB FF\n"
+                           "08:00:02.050 reply to request 01 on the wire\n";
+  const std::string lost_read = "08:00:02.000 rx 01 27 : interrogation\n"
+                                "08:00:02.000 reply 04 02 01 AA BB FF dropped on request\n";
+  struct Case {
+    const char* name;
+    std::string log;  // after the start line (line 1)
+    std::vector<std::size_t> events, restarts;
+    std::map<explorer::Identity, int> evidence;
+  };
+  const Case cases[] = {
+      // 28/4660 named before, the wand moved to 12/100 and back unseen: the reads name 28/4660.
+      {"named before and after, the taker away and back unseen",
+       ident_4660 + to_12 + set + to_4660 + read, {1}, {}, {{{28, 4660}, 1}}},
+      {"the interface's key, named before and after", ident_4660 + to_12 + key + to_4660 + read, {1}, {},
+       {{{28, 4660}, 1}}},
+      // The wand moved to 12/100 before the set, the set 12's own: 4660's read after it is a guess.
+      {"named after only: the wand moved right after the set", ident_12 + to_4660 + set + read, {1}, {}, {}},
+      {"named before, another named after", ident_4660 + to_12 + set + read, {1}, {}, {}},
+      {"an addressed set is its addressee's", ident_4660 + to_12 + addressed + to_4660 + read, {1}, {}, {}},
+      // The read in the event after the set's (a box answered between): no evidence.
+      {"the read an event later", ident_4660 + to_12 + set + to_4660 + read, {1, 12}, {}, {}},
+      {"a restart between", ident_4660 + to_12 + set + to_4660 + read, {1}, {11}, {}},
+      {"the read after it lost", ident_4660 + to_12 + set + to_4660 + lost_read, {1}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SimFacts f;
+    f.take(kStart + c.log);
+    EXPECT_EQ(f.identified_around_others_sets(c.events, c.restarts), c.evidence) << c.name;
+  }
 }
 
 }  // namespace

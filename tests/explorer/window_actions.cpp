@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -307,6 +308,19 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
     const Ctl buttons[] = {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button};
     FlatButton* b = main.command_button(buttons[what == "cmd" ? pick(n, 3) : 0]);
     return b && b->isVisible() ? click(b, QPoint(5, 5), click_count(m)) : QStringLiteral("command button hidden");
+  }
+  if (what == "logrow") {
+    // A row of the main window's log grid by its place, clicked once or twice (a double click
+    // opens it: an entry of a viewed log).
+    if (main_blocked()) return QStringLiteral("log grid out of reach: a window blocks the main one");
+    QTableView* grid = main.log_grid();
+    if (!grid || !grid->isVisible() || !grid->model() || grid->model()->rowCount() == 0)
+      return QStringLiteral("no log row");
+    const int row = pick(n, grid->model()->rowCount());
+    const QModelIndex at = grid->model()->index(row, 0);
+    grid->scrollTo(at);
+    return click(grid->viewport(), grid->visualRect(at).center(), click_count(m)) +
+           QStringLiteral(" (log row %1)").arg(row);
   }
   if (what == "panel") {
     QList<QWidget*> c;

@@ -1,0 +1,152 @@
+#include "history_rules.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace explorer {
+
+namespace {
+
+std::string name(const Identity& id) { return std::to_string(id.first) + "/" + std::to_string(id.second); }
+
+int count_starting(const QStringList& texts, const QStringList& prefixes) {
+  int n = 0;
+  for (const QString& t : texts)
+    for (const QString& p : prefixes)
+      if (t.startsWith(p, Qt::CaseInsensitive)) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+// A text typed is told apart by its first characters (a field may cut the rest); a text of no
+// letter (an age, a number) is told apart by nothing.
+constexpr int kTypedMark = 10;
+
+}  // namespace
+
+std::vector<std::string> unsaved_at_close(const std::set<Identity>& read_now, const Identity& in_hand,
+                                          const std::map<Identity, SavedReport>& saved,
+                                          const std::map<Identity, ImplantNow>& now) {
+  if (!read_now.count(in_hand)) return {};
+  const auto s = saved.find(in_hand);
+  if (s == saved.end()) return {name(in_hand)};
+  const auto n = now.find(in_hand);
+  const ImplantNow holds = n == now.end() ? ImplantNow{} : n->second;
+  // A change since the save that left the image as it was leaves the report true.
+  if (s->second.changes < holds.changes && (!holds.image || *holds.image != s->second.image))
+    return {name(in_hand) + " (its report saved before an urgent set or reset changed its values)"};
+  return {};
+}
+
+Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& received, std::size_t first_line,
+                            const Identity& in_hand) {
+  Identity out = was;
+  for (const SimRequest& r : received) {
+    if (r.line < first_line) continue;
+    if (r.note.rfind("urgent programming: ", 0) == 0) out = r.who;
+    if (r.note == "interrogation" && r.who == in_hand) out = {0, 0};
+  }
+  return out;
+}
+
+std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& answered,
+                                              const std::vector<TakenSet>& taken, const std::vector<TakenSet>& sent,
+                                              std::size_t answer_line) {
+  std::vector<std::string> out;
+  for (const AskedQuestion& q : answered)
+    for (const TakenSet& s : sent) {
+      const auto later = std::find_if(taken.begin(), taken.end(), [&](const TakenSet& t) {
+        return t.who == s.who && t.line > q.line && t.line < answer_line && t.line < s.line;
+      });
+      if (later == taken.end()) continue;
+      out.push_back("the answer to \"" + q.text.left(120).toStdString() + "\" sent " + s.what + " to " + name(s.who) +
+                    ", which took " + later->what + " after the question stood");
+    }
+  return out;
+}
+
+std::vector<std::string> resets_without_record(const std::map<Identity, ResetsTaken>& taken,
+                                               const std::map<Identity, QStringList>& log_texts,
+                                               const std::map<Identity, QStringList>& owed_texts,
+                                               const QStringList& owed_unnamed) {
+  std::vector<std::string> out;
+  const QStringList statistics{QStringLiteral("Statistics Reset OK"), QStringLiteral("Statistics Reset outcome unknown")};
+  const QStringList pacemaker{QStringLiteral("pacemaker reset OK"), QStringLiteral("Pacemaker Reset outcome unknown")};
+  const auto texts = [](const std::map<Identity, QStringList>& m, const Identity& id) {
+    const auto it = m.find(id);
+    return it == m.end() ? QStringList() : it->second;
+  };
+  // Records owed with no implant named stand for any implant's, once each.
+  int unnamed_statistics = 0, unnamed_pacemaker = 0;
+  for (const QString& t : owed_unnamed) {
+    unnamed_statistics += t.contains(QStringLiteral("Statistics Reset"), Qt::CaseInsensitive);
+    unnamed_pacemaker += t.contains(QStringLiteral("Pacemaker Reset"), Qt::CaseInsensitive);
+  }
+  for (const auto& [id, r] : taken) {
+    const QStringList log = texts(log_texts, id);
+    const QStringList owed = texts(owed_texts, id);
+    int owed_statistics = 0, owed_pacemaker = 0;
+    for (const QString& t : owed) {
+      owed_statistics += t.contains(QStringLiteral("Statistics Reset"), Qt::CaseInsensitive);
+      owed_pacemaker += t.contains(QStringLiteral("Pacemaker Reset"), Qt::CaseInsensitive);
+    }
+    const int s_lacking = r.statistics - count_starting(log, statistics) - owed_statistics;
+    const int p_lacking = r.pacemaker - count_starting(log, pacemaker) - owed_pacemaker;
+    if (s_lacking > 0 && (unnamed_statistics -= s_lacking) < 0)
+      out.push_back(name(id) + ": its statistics counters were cleared " + std::to_string(r.statistics) +
+                    " times, and " + std::to_string(s_lacking) +
+                    " of them have no entry in its log and no record owed on disk");
+    if (p_lacking > 0 && (unnamed_pacemaker -= p_lacking) < 0)
+      out.push_back(name(id) + ": it took " + std::to_string(r.pacemaker) + " pacemaker resets, and " +
+                    std::to_string(p_lacking) + " of them have no entry in its log and no record owed on disk");
+  }
+  return out;
+}
+
+bool EndedQuestions::may_be_told_later(const QString& text, const Identity& asked_for, const Identity& in_hand,
+                                       int boxes_after, bool busy) {
+  const bool bound = text.contains(QStringLiteral("confirm to reset internal counters")) ||
+                     text.contains(QStringLiteral("confirm pacemaker reset"));
+  if (!bound || asked_for == in_hand || (boxes_after == 0 && !busy)) return false;
+  waiting_ << text.left(120);
+  return true;
+}
+
+std::vector<std::string> EndedQuestions::untold(const QStringList& boxes, bool busy, bool idle, bool exited) {
+  if (waiting_.isEmpty()) return {};
+  const bool told = std::any_of(boxes.begin(), boxes.end(), [](const QString& b) {
+    return b.contains(QStringLiteral("is no longer the one in hand"));
+  });
+  if (told || exited) {
+    waiting_.clear();
+    return {};
+  }
+  if (!boxes.isEmpty() || busy || !idle) return {};
+  std::vector<std::string> out;
+  for (const QString& t : waiting_)
+    out.push_back("the box \"" + t.toStdString() +
+                  "\" closed without an answer, and no box said why once the boxes above it were answered");
+  waiting_.clear();
+  return out;
+}
+
+void TypedPatientData::typed(const Identity& id, const QString& text) {
+  static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+  if (id.second == 0 || id.second == 65535 || !text.contains(letter)) return;
+  typed_for_[text.trimmed().left(kTypedMark)].insert(id);
+}
+
+QStringList TypedPatientData::others_shown(const Identity& id, const QString& shown) const {
+  QStringList out;
+  for (const auto& [mark, ids] : typed_for_) {
+    if (ids.count(id) || !shown.contains(mark)) continue;
+    QStringList whose;
+    for (const Identity& i : ids) whose << QString::fromStdString(name(i));
+    out << QStringLiteral("\"%1\" (typed for %2)").arg(mark, whose.join(QStringLiteral(", ")));
+  }
+  return out;
+}
+
+}  // namespace explorer

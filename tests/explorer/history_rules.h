@@ -1,0 +1,115 @@
+#pragma once
+// The rules of one history per implant, apart from the window: what the close must ask about,
+// an answer given after the implant took a set since its question, the records every confirmed
+// change leaves, and patient data shown for the implant it was typed for. Fed by the session with
+// what the simulator saw and what the window showed; each returns what breaks, as text.
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim_facts.h"
+#include "stored_logs.h"
+
+namespace explorer {
+
+// 11: the report saved for an implant: the urgent sets and resets it had taken then, and its image.
+struct SavedReport {
+  int changes = 0;
+  std::string image;
+};
+
+// What an implant holds now: the urgent sets and resets it took, and its image (none: unknown).
+struct ImplantNow {
+  int changes = 0;
+  std::optional<std::string> image;
+};
+
+// What the close must ask about: the implant in hand, when it was read by this start of the
+// program (`read_now`), with no report saved, or one saved before an urgent set or a reset changed
+// its values. The implants read before it are not asked about: the close asks about the one in
+// hand. Empty: nothing unsaved.
+std::vector<std::string> unsaved_at_close(const std::set<Identity>& read_now, const Identity& in_hand,
+                                          const std::map<Identity, SavedReport>& saved,
+                                          const std::map<Identity, ImplantNow>& now);
+
+// 2: the implant the last addressed urgent set went to while another is in hand, after the
+// requests of one event (`received`, those from line `first_line` on, in the order the interface
+// took them): a whole read of the implant in hand after it (`in_hand`) takes it back in hand, one
+// before it does not. {0, 0}: none.
+Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& received, std::size_t first_line,
+                            const Identity& in_hand);
+
+// 22: a question that stood, and the simulator's log line by which it stood (its last line once
+// the question was seen).
+struct AskedQuestion {
+  int box = 0;
+  QString text;
+  std::size_t line = 0;
+};
+
+// A set an implant took, by the simulator's log: who, at which line, what it was.
+struct TakenSet {
+  Identity who{0, 0};
+  std::size_t line = 0;
+  std::string what;
+};
+
+// The sets that went out on an answer (`sent`, in the event that answered the questions
+// `answered`, which began at line `answer_line`) to an implant that took another set after the
+// question stood and before the answer (`taken`): a Yes given before that set would act over it.
+std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& answered,
+                                              const std::vector<TakenSet>& taken, const std::vector<TakenSet>& sent,
+                                              std::size_t answer_line);
+
+// 23: the resets an implant took, by kind.
+struct ResetsTaken {
+  int statistics = 0;  // its counters cleared
+  int pacemaker = 0;   // the power-on set of a confirmed reset
+};
+
+// Every reset an implant took has its entry in its own log (OK, or its outcome unknown) or a
+// record owed on disk naming it (`owed_texts`: the texts of the entries owed under that implant
+// or under none); what lacks one, as text.
+std::vector<std::string> resets_without_record(const std::map<Identity, ResetsTaken>& taken,
+                                               const std::map<Identity, QStringList>& log_texts,
+                                               const std::map<Identity, QStringList>& owed_texts,
+                                               const QStringList& owed_unnamed);
+
+// 4 (told later): a reset's question bound to its implant ends unanswered once another implant is
+// in hand, and a box says the reset was not sent. An urgent call that read the other implant may
+// show its own box first: the telling follows once that box is answered. A question so ended is
+// kept until a box tells it; a program idle with no box and no telling breaks it.
+class EndedQuestions {
+ public:
+  // Whether the question `text` (asked with `asked_for` in hand), gone unanswered, may yet be
+  // told: it is a bound reset question, another implant is in hand (`in_hand`), and a box stands
+  // or a command runs above it. Kept then.
+  bool may_be_told_later(const QString& text, const Identity& asked_for, const Identity& in_hand, int boxes_after,
+                         bool busy);
+  // After the event: the boxes standing (their texts), whether a command runs, whether the
+  // program is idle and whether it ended. The questions never told, as text (each told once).
+  std::vector<std::string> untold(const QStringList& boxes, bool busy, bool idle, bool exited);
+
+ private:
+  QStringList waiting_;
+};
+
+// 24: the patient data typed for each implant, and what a title or a document shows of it.
+class TypedPatientData {
+ public:
+  // `text` typed into a window opened for `id` (an implant with no serial is none).
+  void typed(const Identity& id, const QString& text);
+  // The texts typed for other implants only, never for `id`, that `shown` holds (a text typed is
+  // found by its first characters, as a field may cut it): each as "TEXT (typed for F/S)".
+  QStringList others_shown(const Identity& id, const QString& shown) const;
+
+ private:
+  std::map<QString, std::set<Identity>> typed_for_;
+};
+
+}  // namespace explorer

@@ -1,0 +1,159 @@
+// The rules of one history per implant as the explorer holds the program to them: the close asks
+// about the implant in hand, an answer given over a later set, a record for every reset, patient
+// data of one implant.
+#include <gtest/gtest.h>
+
+#include "history_rules.h"
+
+namespace {
+
+using explorer::Identity;
+
+const Identity kA{28, 4660}, kB{12, 100};
+
+// The close asks about the implant in hand alone: an implant read before it, its report never
+// saved, is no longer the session's (the first row broke invariant 11 when every implant read
+// since the start was asked about).
+TEST(ExplorerHistoryRules, TheCloseAsksAboutTheImplantInHandOnly) {
+  struct Case {
+    const char* name;
+    std::set<Identity> read_now;
+    Identity in_hand;
+    std::map<Identity, explorer::SavedReport> saved;
+    std::map<Identity, explorer::ImplantNow> now;
+    std::size_t unsaved;
+  };
+  const Case cases[] = {
+      {"another read before, its report never saved", {kA, kB}, kB, {{kB, {0, "01"}}}, {{kB, {0, "01"}}}, 0},
+      {"the implant in hand never saved", {kA, kB}, kA, {{kB, {0, "01"}}}, {}, 1},
+      {"saved, then an urgent set changed it", {kA}, kA, {{kA, {0, "01"}}}, {{kA, {1, std::string("02")}}}, 1},
+      {"saved, then an urgent set that left it as it was", {kA}, kA, {{kA, {0, "01"}}}, {{kA, {1, std::string("01")}}},
+       0},
+      {"in hand, not read by this start", {kB}, kA, {}, {}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(explorer::unsaved_at_close(c.read_now, c.in_hand, c.saved, c.now).size(), c.unsaved) << c.name;
+}
+
+// A set sent on an answer breaks only when its implant took an urgent set or a reset after the
+// question stood and before the answer.
+TEST(ExplorerHistoryRules, AnAnswerGivenOverALaterSetSendsNothing) {
+  const std::vector<explorer::AskedQuestion> asked{{7, QStringLiteral("Program anyway?"), 100}};
+  struct Case {
+    const char* name;
+    std::vector<explorer::TakenSet> taken, sent;
+    std::size_t answer_line;
+    bool breaks;
+  };
+  const Case cases[] = {
+      {"the interface's key while it stood, then Yes sent the programming",
+       {{kA, 120, "the interface's urgent set"}}, {{kA, 140, "a programming"}}, 130, true},
+      {"the urgent set before the question", {{kA, 90, "an urgent set"}}, {{kA, 140, "a programming"}}, 130, false},
+      {"another implant took it", {{kB, 120, "an urgent set"}}, {{kA, 140, "a programming"}}, 130, false},
+      {"after the answer, in the same event", {{kA, 135, "an urgent set"}}, {{kA, 140, "a programming"}}, 130, false},
+      {"nothing sent on the answer", {{kA, 120, "a statistics reset"}}, {}, 130, false},
+      {"a reset since, then Yes sent a reset", {{kA, 120, "a pacemaker reset"}}, {{kA, 131, "a statistics reset"}}, 130,
+       true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!explorer::sent_over_later_sets(asked, c.taken, c.sent, c.answer_line).empty(), c.breaks) << c.name;
+}
+
+// Every reset taken has an entry (OK or outcome unknown) in its own log or a record owed on disk.
+TEST(ExplorerHistoryRules, EveryResetTakenHasARecord) {
+  struct Case {
+    const char* name;
+    explorer::ResetsTaken taken;
+    QStringList log, owed, unnamed;
+    std::size_t breaks;
+  };
+  const Case cases[] = {
+      {"a statistics reset logged", {1, 0}, {"Statistics Reset OK"}, {}, {}, 0},
+      {"its answer lost", {1, 0}, {"Statistics Reset outcome unknown"}, {}, {}, 0},
+      // Killed before its answer: nothing in the log, nothing owed.
+      {"killed inside it", {1, 0}, {"Statistics Read OK"}, {}, {}, 1},
+      {"owed on disk", {1, 0}, {}, {"Statistics Reset outcome unknown"}, {}, 0},
+      {"owed with no implant named", {1, 0}, {}, {}, {"Statistics Reset outcome unknown"}, 0},
+      {"a refusal is no record of a reset taken", {1, 0}, {"Statistics Reset Error"}, {}, {}, 1},
+      {"a pacemaker reset logged", {0, 1}, {"pacemaker reset OK"}, {}, {}, 0},
+      {"a pacemaker reset and a statistics reset, one logged", {1, 1}, {"pacemaker reset OK"}, {}, {}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(explorer::resets_without_record({{kA, c.taken}}, {{kA, c.log}}, {{kA, c.owed}}, c.unnamed).size(),
+              c.breaks)
+        << c.name;
+}
+
+// Patient data typed for one implant shows for no other: two unknown models of one serial are
+// two implants (their identification bytes as read).
+TEST(ExplorerHistoryRules, PatientDataTypedForOneImplantShowsForNoOther) {
+  const Identity unknown_37{37, 4660}, unknown_38{38, 4660};
+  explorer::TypedPatientData typed;
+  typed.typed(unknown_37, QStringLiteral("Dr Lenz"));
+  typed.typed(unknown_38, QStringLiteral("lead revised"));
+  typed.typed(unknown_37, QStringLiteral("42"));          // no letter: told apart by nothing
+  typed.typed({0, 0}, QStringLiteral("check again"));     // no implant in hand
+  EXPECT_EQ(typed.others_shown(unknown_38, QStringLiteral("Unknown Model - Dr Lenz")).size(), 1);
+  EXPECT_TRUE(typed.others_shown(unknown_37, QStringLiteral("Unknown Model - Dr Lenz")).isEmpty());
+  EXPECT_TRUE(typed.others_shown(unknown_38, QStringLiteral("Unknown Model - lead revised, age 42")).isEmpty());
+  EXPECT_TRUE(typed.others_shown(unknown_38, QStringLiteral("check again in 6 months")).isEmpty());
+  // A field may cut the text: its first characters tell it.
+  typed.typed(kB, QStringLiteral("check again in 6 months"));
+  EXPECT_EQ(typed.others_shown(kA, QStringLiteral("Remarks: check again in")).size(), 1);
+  // Typed for both: shown for either.
+  typed.typed(unknown_38, QStringLiteral("Dr Lenz"));
+  EXPECT_TRUE(typed.others_shown(unknown_38, QStringLiteral("Unknown Model - Dr Lenz")).isEmpty());
+}
+
+// A reset's question ended unanswered once another implant came in hand is told by a box, once
+// the urgent call's own box above it is answered: not a break while that box stands (it broke
+// invariant 4 when the telling was looked for in the same event), a break once the program is
+// idle with no box and nothing told.
+TEST(ExplorerHistoryRules, AQuestionEndedForAnotherImplantIsToldOnceTheBoxesAboveGo) {
+  const QString reset = QStringLiteral("Please confirm to reset internal counters!!");
+  const QString moved = QStringLiteral("The pacemaker under the wand changed while the urgent set went out: ...");
+  const QString told = QStringLiteral("Statistics Reset not sent: it was asked for the pacemaker with serial number "
+                                      "9020, and that pacemaker is no longer the one in hand.");
+  {
+    explorer::EndedQuestions q;
+    EXPECT_TRUE(q.may_be_told_later(reset, kA, kB, 1, false));
+    EXPECT_TRUE(q.untold({moved}, false, true, false).empty());
+    EXPECT_TRUE(q.untold({told}, false, true, false).empty());
+    EXPECT_TRUE(q.untold({}, false, true, false).empty());
+  }
+  {
+    explorer::EndedQuestions q;
+    EXPECT_TRUE(q.may_be_told_later(reset, kA, kB, 1, false));
+    EXPECT_TRUE(q.untold({moved}, false, true, false).empty());
+    EXPECT_EQ(q.untold({}, false, true, false).size(), 1u);  // the box answered, nothing told
+  }
+  explorer::EndedQuestions q;
+  EXPECT_FALSE(q.may_be_told_later(reset, kA, kA, 1, false));  // the implant asked for still in hand
+  EXPECT_FALSE(q.may_be_told_later(reset, kA, kB, 0, false));  // nothing above it: told now or never
+  EXPECT_FALSE(q.may_be_told_later(QStringLiteral("Program anyway?"), kA, kB, 1, false));
+}
+
+// The implant the last addressed urgent set went to stays out of hand until the implant in hand
+// is read after it: the order is the interface's, not the implants' (28/4660's set, then a read of
+// 12/100 in hand, broke invariant 2 when the implants were gone through in their own order).
+TEST(ExplorerHistoryRules, AReadAfterTheUrgentSetTakesTheImplantInHandBack) {
+  const auto request = [](const Identity& who, std::size_t line, const char* note) {
+    explorer::SimRequest r;
+    r.who = who;
+    r.line = line;
+    r.note = note;
+    return r;
+  };
+  const std::vector<explorer::SimRequest> set_then_read{request(kA, 10, "urgent programming: 25 bytes stored"),
+                                                        request(kB, 12, "interrogation")};
+  EXPECT_EQ(explorer::urgent_out_of_hand({0, 0}, set_then_read, 1, kB), (Identity{0, 0}));
+  const std::vector<explorer::SimRequest> read_then_set{request(kB, 10, "interrogation"),
+                                                        request(kA, 12, "urgent programming: 25 bytes stored")};
+  EXPECT_EQ(explorer::urgent_out_of_hand({0, 0}, read_then_set, 1, kB), kA);
+  // An unaddressed set names no implant; requests before the event are not this event's.
+  const std::vector<explorer::SimRequest> unaddressed{request(kA, 10, "urgent programming (unaddressed): power-on set")};
+  EXPECT_EQ(explorer::urgent_out_of_hand(kA, unaddressed, 11, kB), kA);
+  EXPECT_EQ(explorer::urgent_out_of_hand({0, 0}, unaddressed, 1, kB), (Identity{0, 0}));
+}
+
+}  // namespace
