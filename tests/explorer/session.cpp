@@ -140,6 +140,7 @@ std::vector<Break> Session::step(const std::string& event) {
   m.accepted_before = facts_.accepted;
   m.requests_before = facts_.requests;
   m.owed_before = owed_files();
+  m.program_runs = program_runs_ && before["busy"].toBool();
   QString why;
   QJsonObject after;
 
@@ -239,7 +240,7 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   // A read in the same event (an event inside another's command) gives the working set anew: what
   // was chosen before it is not what went out.
   const bool programmed = facts_.accepted[in_hand].programming > before_accepted.programming &&
-                          writer_of(m, before) == Writer::clinician &&
+                          writer_of(m, before).by == Writer::clinician &&
                           facts_.accepted[in_hand].interrogations == before_accepted.interrogations;
   if (after["idle"].toBool()) {
     check_panel(before, after, programmed, out);

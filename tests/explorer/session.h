@@ -16,6 +16,7 @@
 #include "event_source.h"
 #include "history_rules.h"
 #include "implant_ledger.h"
+#include "programming_writer.h"
 #include "reference_read.h"
 #include "sim_facts.h"
 #include "sim_process.h"
@@ -68,6 +69,7 @@ class Session {
     std::set<QString> owed_before;
     std::set<Identity> end_owed_before;  // implants whose Owed file held an End
     std::size_t first_line = 0;          // the simulator log's first line of this event
+    bool program_runs = false;           // an earlier event's Program press still ran as this began
   };
   bool perform(const std::string& event, QJsonObject& after, QString& why);
   void sim_line(const std::string& line);
@@ -80,7 +82,7 @@ class Session {
   // The bookkeeping of what the implants took in this event (the ledger, steps and Ends, the
   // coverage); the breaks it finds (a value the clinician programmed taken back).
   void account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out);
-  Writer writer_of(const Moment& m, const QJsonObject& before) const;
+  WriterVerdict writer_of(const Moment& m, const QJsonObject& before) const;
   static bool program_press(const Moment& m);
   QString owed_folder() const;
   std::set<QString> owed_files() const;
@@ -199,6 +201,9 @@ class Session {
   // The wand's Program key held (under a dialog, say): the event that lets it go sends the
   // clinician's values, whatever else it closes.
   bool program_key_held_ = false;
+  // A Program press whose command still ran after the last event (a box of the test's End it sent
+  // first standing): the answer to that box lets the clinician's values go out.
+  bool program_runs_ = false;
   int panel_checks_ = 0;
   // The boxes the clinician's own urgent call opened, and the log's length at the last press.
   UrgentCallBoxes urgent_boxes_;

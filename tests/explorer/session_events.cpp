@@ -190,28 +190,19 @@ int Session::requests_since(const Moment& m, int code) const {
 // What a programming in this event was: a step of the test open (Start, Next, or an automatic
 // step while its window stays), its End (End, Cancel or a close of its window, a box about the
 // test answered, the program closed), or the clinician's own.
-Writer Session::writer_of(const Moment& m, const QJsonObject& before) const {
-  const QString& did = m.did;
-  const bool test_open = !window_of(before, "ThresholdWindow").isEmpty();
+WriterVerdict Session::writer_of(const Moment& m, const QJsonObject& before) const {
   const QJsonArray boxes = before["boxes"].toArray();
-  const bool answers = starts(m.event, "box ") || starts(m.event, "key ") || starts(m.event, "win ") ||
-                       m.event == "close-top";
-  // A box about the test: its Retry sends again what the test last sent; any other answer ends it.
-  const QString box = boxes.isEmpty() ? QString() : boxes.last()["text"].toString();
-  if (answers && (box.contains("test", Qt::CaseInsensitive) || box.contains("Threshold")))
-    return test_open && did.contains("'Retry'") ? last_test_action_ : Writer::end;
-  // Retry on another box (a programming's) sends again what went out last.
-  if (answers && !box.isEmpty() && did.contains("'Retry'")) return last_sender_;
-  if (did.contains("main window closed")) return Writer::end;
-  // A Program press (the window's, the toolbar's, the wand's key, in an event inside another's
-  // command too) sends the clinician's values, whatever else the event did.
-  if (test_open && !program_press(m) && !program_key_held_) {
-    if (did.contains("'End'") || did.contains("'Cancel'") || did.contains("closed ThresholdWindow") ||
-        did.contains("escape to ThresholdWindow"))
-      return Writer::end;
-    return Writer::step;
-  }
-  return Writer::clinician;
+  WriterClues c;
+  c.test_open = !window_of(before, "ThresholdWindow").isEmpty();
+  c.answers = starts(m.event, "box ") || starts(m.event, "key ") || starts(m.event, "win ") || m.event == "close-top";
+  c.box = boxes.isEmpty() ? QString() : boxes.last()["text"].toString();
+  c.did = m.did;
+  c.program_press = program_press(m);
+  c.program_key_held = program_key_held_;
+  c.program_runs = m.program_runs;
+  c.last_test_action = last_test_action_;
+  c.last_sender = last_sender_;
+  return programming_writer(c);
 }
 
 bool Session::program_press(const Moment& m) {
@@ -225,15 +216,16 @@ bool Session::program_press(const Moment& m) {
 }
 
 void Session::account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out) {
-  const Writer by = writer_of(m, before);
+  const WriterVerdict verdict = writer_of(m, before);
+  const Writer by = verdict.by;
   const bool test_open = !window_of(before, "ThresholdWindow").isEmpty();
   if (test_open && (by == Writer::step || by == Writer::end)) last_test_action_ = by;
   if (requests_since(m, 4) > 0) last_sender_ = by;
   // A test's step or End and a Program press in one event (one inside the other's command): each
   // programming may be either's, and is logged as either's.
   const QString& d = m.did;
-  const bool both = test_open && program_press(m) && starts(m.event, "during ") &&
-                    (d.contains("'End'") || d.contains("'Cancel'") || d.contains("'Start'") || d.contains("'Next'"));
+  const bool both = verdict.either || (test_open && program_press(m) && starts(m.event, "during ") &&
+                    (d.contains("'End'") || d.contains("'Cancel'") || d.contains("'Start'") || d.contains("'Next'")));
   const bool wand_stayed = facts_.wand_changes == m.wand_changes_before;
   const Identity wand{m.wand_before.model_id, m.wand_before.serial};
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
@@ -297,6 +289,7 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   for (const QString& f : m.owed_before) coverage_.add("obligations settled", !owed.count(f));
   if (m.event.find("key program") != std::string::npos) program_key_held_ = after["key_waits"].toBool();
   else if (!after["key_waits"].toBool()) program_key_held_ = false;
+  program_runs_ = program_still_runs(program_runs_, program_press(m), after["busy"].toBool());
   (void)before;
 }
 

@@ -1,0 +1,30 @@
+#include "programming_writer.h"
+
+namespace explorer {
+
+WriterVerdict programming_writer(const WriterClues& c) {
+  const bool retry = c.did.contains("'Retry'");
+  // A box about the test: its Retry sends again what the test last sent; any other answer ends it.
+  if (c.answers && (c.box.contains("test", Qt::CaseInsensitive) || c.box.contains("Threshold"))) {
+    // The box of the End a Program press sent first: the press's own values follow the answer
+    // (after the End again, on a Retry).
+    if (c.program_runs) return {Writer::clinician, retry};
+    return {c.test_open && retry ? c.last_test_action : Writer::end};
+  }
+  // Retry on another box (a programming's) sends again what went out last.
+  if (c.answers && !c.box.isEmpty() && retry) return {c.last_sender};
+  if (c.did.contains("main window closed")) return {Writer::end};
+  // A Program press (in an event inside another's command too) sends the clinician's values,
+  // whatever else the event did.
+  if (c.test_open && !c.program_press && !c.program_key_held) {
+    if (c.did.contains("'End'") || c.did.contains("'Cancel'") || c.did.contains("closed ThresholdWindow") ||
+        c.did.contains("escape to ThresholdWindow"))
+      return {Writer::end};
+    return {Writer::step};
+  }
+  return {Writer::clinician};
+}
+
+bool program_still_runs(bool ran, bool pressed, bool busy_after) { return busy_after && (ran || pressed); }
+
+}  // namespace explorer

@@ -1,0 +1,37 @@
+#pragma once
+// Whose a programming the implant took in one clinic event was: the clinician's (Program, the
+// wand's Program key), a threshold test's step, or its End. Told from the event and the windows
+// alone. Program pressed with the test open ends the test first, and a box that End raised (the
+// end refused, another implant under the wand) holds the press's command across events: once it
+// is answered the clinician's values go out, in that later event, and they are the clinician's.
+
+#include <QString>
+
+#include "implant_ledger.h"
+
+namespace explorer {
+
+struct WriterClues {
+  bool test_open = false;         // the threshold window was open as the event began
+  bool answers = false;           // the event answers the box on top (its button, a key, its close)
+  QString box;                    // the text of the box on top as the event began ("" for none)
+  QString did;                    // what the event did, as the window reported it
+  bool program_press = false;     // Program pressed in this event (the window's, the wand's key)
+  bool program_key_held = false;  // the wand's Program key held from an earlier event
+  bool program_runs = false;      // an earlier event's Program press still ran as this one began
+  Writer last_test_action = Writer::step;  // what the open test last sent: its box's Retry sends it again
+  Writer last_sender = Writer::clinician;  // who sent the last programming: a box's Retry sends it again
+};
+
+struct WriterVerdict {
+  Writer by = Writer::clinician;
+  bool either = false;  // a programming may be the test's End or the clinician's, logged as either's
+};
+
+WriterVerdict programming_writer(const WriterClues& c);
+
+// Whether a Program press's command still runs after an event: pressed in it or earlier, with a
+// command holding the program after it.
+bool program_still_runs(bool ran, bool pressed, bool busy_after);
+
+}  // namespace explorer

@@ -1,0 +1,88 @@
+// Whose a programming in one event was, over a run of events: a Program press with the test open
+// sends the test's End first, and a box of that End holds the press across events; the values that
+// go out once it is answered are the clinician's (seed 77404: they were counted as the End's, and
+// the implant's one "Programming OK" entry as one too many).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "programming_writer.h"
+
+namespace {
+
+using explorer::programming_writer;
+using explorer::program_still_runs;
+using explorer::Writer;
+using explorer::WriterClues;
+
+const QString kEndRefusedBox = QStringLiteral("Threshold Error");
+const QString kEndNotTakenBox = QStringLiteral(
+    "The threshold test could not be ended: the end was refused, and the implant may still hold test values.");
+
+struct WriterEvent {
+  WriterClues clues;
+  bool busy_after = false;  // a command holds the program after the event
+};
+
+WriterEvent program_pressed() {
+  WriterEvent e;
+  e.clues.test_open = true;
+  e.clues.program_press = true;
+  e.clues.did = "clicked FlatButton program_button 'Program'";
+  e.busy_after = true;
+  return e;
+}
+
+WriterEvent box_answered(const QString& box, const char* button, bool busy_after) {
+  WriterEvent e;
+  e.clues.test_open = true;
+  e.clues.answers = true;
+  e.clues.box = box;
+  e.clues.did = QStringLiteral("clicked QPushButton '%1'").arg(button);
+  e.busy_after = busy_after;
+  return e;
+}
+
+struct WriterCase {
+  const char* name;
+  std::vector<WriterEvent> events;  // the last one's programmings are judged
+  Writer by;
+  bool either;
+};
+
+class ProgrammingWriter : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(ProgrammingWriter, LastEventsProgrammings) {
+  const WriterCase& k = GetParam();
+  bool runs = false;
+  explorer::WriterVerdict v;
+  for (WriterEvent e : k.events) {
+    e.clues.program_runs = runs;
+    e.clues.last_test_action = Writer::step;
+    v = programming_writer(e.clues);
+    runs = program_still_runs(runs, e.clues.program_press, e.busy_after);
+  }
+  EXPECT_EQ(v.by, k.by);
+  EXPECT_EQ(v.either, k.either);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, ProgrammingWriter,
+    ::testing::Values(
+        // Seed 77404: the End refused, Cancel, OK on the box saying so: the press's own set follows.
+        WriterCase{"program_after_its_refused_end",
+             {program_pressed(), box_answered(kEndRefusedBox, "Cancel", true), box_answered(kEndNotTakenBox, "OK", false)},
+             Writer::clinician, false},
+        // Retry sends the End again, and the press's set after it once taken.
+        WriterCase{"program_behind_its_ends_retry", {program_pressed(), box_answered(kEndRefusedBox, "Retry", false)}, Writer::clinician, true},
+        // No Program waits: the answer to the test's box ends the test, its Retry sends again what
+        // the test last sent.
+        WriterCase{"test_box_answered", {box_answered(kEndRefusedBox, "Cancel", false)}, Writer::end, false},
+        WriterCase{"test_box_retried", {box_answered(kEndRefusedBox, "Retry", false)}, Writer::step, false},
+        // The press's command over before the test's box stood: the answer is the test's again.
+        WriterCase{"program_over_before_the_box",
+             {[] { WriterEvent e = program_pressed(); e.busy_after = false; return e; }(), box_answered(kEndRefusedBox, "Cancel", false)},
+             Writer::end, false}),
+    [](const ::testing::TestParamInfo<WriterCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
