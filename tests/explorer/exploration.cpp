@@ -87,6 +87,10 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
         for (const QJsonValue& w : r[k].toArray())
           open << w["class"].toString() + " " + w["title"].toString() + " [" +
                       w["buttons"].toVariant().toStringList().join('|').replace('\n', ' ').left(160) + "]";
+      // The panel's controls not shown black: what waits for Program, what a rule marks.
+      for (const QJsonValue& c : r["panel"].toArray())
+        if (c[2].toString() != "black")
+          open << QStringLiteral("panel %1 '%2' %3").arg(c[0].toString(), c[1].toString(), c[2].toString());
       QStringList bar;
       for (const QJsonValue& b : r["bar"].toArray()) bar << QString::number(b.toInt());
       say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") + " [toolbar " + bar.join(' ') + "]" +

@@ -265,6 +265,7 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   check_values_after_set(after, out);
   check_unread_paired(m, before, out);
   check_cancel_during_program(m, before, after, out);
+  check_shown_values(m, before, after, out);
   return out;
 }
 

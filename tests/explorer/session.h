@@ -125,6 +125,22 @@ class Session {
   void check_cancel_during_program(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                    std::vector<Break>& out);
   void note_urgent_yes(const Moment& m, const QJsonObject& before, const QJsonObject& after);
+  // What a value shown, chosen or measured is (26 on), session_values.cpp.
+  void check_shown_values(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                          std::vector<Break>& out);
+  void check_rows_after_step(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                             std::vector<Break>& out);
+  void check_unread_kept(const Moment& m, const QJsonObject& before, std::vector<Break>& out);
+  void check_colours(const QJsonObject& after, std::vector<Break>& out);
+  void check_picker_marks(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                          std::vector<Break>& out);
+  void check_impedance(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                       std::vector<Break>& out);
+  // The implant in hand and its panel as a fresh read holds them; none unless the panel shows the
+  // values of the implant in hand as known (idle, no box, no log view, no test).
+  std::optional<ReadPanel> held_panel(const QJsonObject& after);
+  // The panel control that opened each picker (by its number), while it is open.
+  std::map<int, QString> picker_opener_;
   std::set<Identity> ends_owed() const;
   int owed_urgent_entries() const;
   std::map<QString, qint64> recording_sizes() const;

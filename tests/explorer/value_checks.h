@@ -1,0 +1,38 @@
+#pragma once
+// What a value shown, marked or measured must agree with, held to a fresh read of the implant's
+// image (the panel a program that holds nothing of the run shows for it): a threshold test's row
+// after its step, the colour of every panel control, the marks of a picker, the lead impedance.
+// Window parts as the explorer's probe reports them.
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+#include "panel_compare.h"
+
+namespace explorer {
+
+// The threshold window's rows ([source control, caption] each) against what the implant holds
+// after the step: a row shows what its step sent, every switch its value carries included.
+QStringList row_differences(const QJsonArray& rows, const ReadPanel& read);
+
+// The panel's colours against the implant: a control that shows another value than the implant
+// holds waits for Program and is blue (or red, a rule's mark over it), never black; one that shows
+// the implant's value is not blue. Disabled controls, the Show/Hide boxes, captions worked out
+// from other values and controls the read does not show are left out.
+QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read);
+
+// A picker's marks ([caption, colour, implant mark, selected] a button) against the value the
+// implant holds as the panel's read shows it (`held`): the buttons marked as the implant's show
+// that value; where it is "OFF", none marks another. A value the picker has no button for (another
+// unit, "---") is not judged.
+QStringList mark_faults(const QJsonArray& buttons, const QString& held);
+
+// The ohms a box reports, in order ("... 519 ohms", "<< 250 ohms", ">> 1500 ohms").
+QStringList ohms_of(const QString& box_text);
+
+// A measured impedance against the one a program that holds only the implant's values
+// measured from the same implant: the same ohms, channel by channel.
+QStringList impedance_differences(const QString& shown, const QString& reference);
+
+}  // namespace explorer
