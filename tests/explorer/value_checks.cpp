@@ -48,7 +48,7 @@ QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read) {
     const QString name = c[0].toString(), caption = c[1].toString(), colour = c[2].toString();
     if (!c[3].toBool() || read.fold_boxes.count(name) || derived_caption(name)) continue;
     const auto held = read.unfolded.find(name);
-    if (held == read.unfolded.end()) continue;
+    if (held == read.unfolded.end() || out_of_force(held->second)) continue;
     const bool differs = held->second != caption;
     if (differs && colour == QStringLiteral("black"))
       out << QStringLiteral("%1 shows '%2' black, as held, where the implant holds '%3'").arg(name, plain(caption), plain(held->second));

@@ -19,7 +19,8 @@ QStringList row_differences(const QJsonArray& rows, const ReadPanel& read);
 // The panel's colours against the implant: a control that shows another value than the implant
 // holds waits for Program and is blue (or red, a rule's mark over it), never black; one that shows
 // the implant's value is not blue. Disabled controls, the Show/Hide boxes, captions worked out
-// from other values and controls the read does not show are left out.
+// from other values, values the read shows out of force and controls the read does not show are
+// left out.
 QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read);
 
 // A picker's marks ([caption, colour, implant mark, selected] a button) against the value the
