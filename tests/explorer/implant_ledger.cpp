@@ -52,8 +52,10 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
   if (by != Writer::step && before_test_.count(who)) {
     std::vector<bool>& since = set_since_test_[who];
     if (since.size() < n) since.resize(n, false);
+    // A byte set by no programming of the program (an image set outside) holds another's value
+    // too: what the test left there is gone, whatever bit a step set.
     for (std::size_t i = 0; i < n; ++i)
-      if (before[i] != after[i] && by == Writer::clinician) since[i] = true;
+      if (before[i] != after[i] && (by == Writer::clinician || by == Writer::none)) since[i] = true;
   }
   std::string taken_back;
   for (std::size_t i = 0; i < n; ++i) {
@@ -72,8 +74,10 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
   }
   // The implant holds test values until it holds the image from before the test again (an End
   // sent in the same press as the last step, at the test's limit).
-  // An image set by no programming (Writer::none) changes the bits, not what is owed.
+  // An image set by no programming (Writer::none) changes the bits, and ends what is owed only
+  // where it leaves nothing of the test.
   if (by != Writer::none) programmed_unseen(who, by);
+  else if (left_on_test(who, after).empty()) tested_.erase(who);
   if (by == Writer::step && before_test_.count(who) && before_test_.at(who) == after) tested_.erase(who);
   return taken_back;
 }

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> image_bytes(const std::string& hex);
 class ImplantLedger {
  public:
   // `who` took a programming that turned `before` into `after` (Writer::none: its image was set
-  // by no programming). Returns what breaks (empty: nothing): an End or a step that changed a bit
+  // by no programming: a byte so set holds nothing of a test any more). Returns what breaks (empty: nothing): an End or a step that changed a bit
   // the clinician programmed since the test began.
   std::string programmed(const Identity& who, const std::vector<std::uint8_t>& before,
                          const std::vector<std::uint8_t>& after, Writer by);

@@ -4,6 +4,7 @@
 // a picker marks the implant's value; a measurement is computed from what the implant holds.
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "dual_image.h"
 #include "report_reading.h"
@@ -97,8 +98,20 @@ void Session::check_rows_after_step(const Moment& m, const QJsonObject& before, 
 void Session::check_unread_kept(const Moment& m, const QJsonObject& before, std::vector<Break>& out) {
   const Identity id{m.wand_before.model_id, m.wand_before.serial};
   if (!is_dual_image_family(m.wand_before.family) || facts_.wand_changes != m.wand_changes_before ||
-      in_hand_of(before) != id || !known_to_program(id))
+      in_hand_of(before) != id)
     return;
+  // The program knew the image it sent over: a whole read of it came back before the event's
+  // first programming (a read after it, in the same event, came too late).
+  std::size_t first_programming = 0;
+  for (const SimRequest& r : facts_.received)
+    if (r.line >= m.first_line && r.who == id && r.programming() && !first_programming) first_programming = r.line;
+  if (const auto changed = changed_outside_.find(id); changed != changed_outside_.end()) {
+    const bool read_since = std::any_of(facts_.received.begin(), facts_.received.end(), [&](const SimRequest& r) {
+      return r.line > changed->second && r.line < first_programming && r.who == id && r.note == "interrogation" &&
+             r.whole && r.out;
+    });
+    if (!read_since) return;
+  }
   // An image set in this event is no command's.
   if (m.event.find("sim element") != std::string::npos || m.event.find("sim bits") != std::string::npos) return;
   const auto now = facts_.accepted.find(id);

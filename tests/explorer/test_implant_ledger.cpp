@@ -98,6 +98,31 @@ TEST(ExplorerImplantLedger, AfterAnEndNothingOfTheTestIsLeft) {
   }
 }
 
+// An image set by no programming (the simulator's element set) over a byte a step set: that
+// value is no longer the test's (a read settles the End owed, leaving it alone); over another
+// byte, the test's value is still held.
+TEST(ExplorerImplantLedger, AnImageSetOutsideOverATestValueEndsIt) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> outside;
+    const char* left;
+    bool tested;
+  } cases[] = {
+      {"the tested byte set", {0x65, 0x00}, "", false},
+      {"the tested byte set back as before", {0x65, 0x55}, "", false},
+      {"another byte set", {0x10, 0x51}, "7/1234: element 20 holds 81, before the test 85 (bits 4 a test step set, no one since)",
+       true},
+  };
+  const Identity id{7, 1234};
+  for (const auto& c : cases) {
+    ImplantLedger ledger;
+    ledger.programmed(id, {0x65, 0x55}, {0x65, 0x51}, Writer::step);
+    ledger.programmed(id, {0x65, 0x51}, c.outside, Writer::none);
+    EXPECT_EQ(ledger.left_on_test(id, c.outside), c.left) << c.name;
+    EXPECT_EQ(ledger.tested().count(id) == 1, c.tested) << c.name;
+  }
+}
+
 TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
   EXPECT_EQ(explorer::image_bytes("65 55 49 33 F6"), (std::vector<std::uint8_t>{0x65, 0x55, 0x49, 0x33, 0xF6}));
   EXPECT_TRUE(explorer::image_bytes("").empty());
