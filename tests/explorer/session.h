@@ -139,8 +139,9 @@ class Session {
   // The implant in hand and its panel as a fresh read holds them; none unless the panel shows the
   // values of the implant in hand as known (idle, no box, no log view, no test).
   std::optional<ReadPanel> held_panel(const QJsonObject& after);
-  // The panel control that opened each picker (by its number), while it is open.
-  std::map<int, QString> picker_opener_;
+  // The panel control that opened each picker (by its number) and the picker's title then, while
+  // it shows that list.
+  std::map<int, std::pair<QString, QString>> picker_opener_;
   std::set<Identity> ends_owed() const;
   int owed_urgent_entries() const;
   std::map<QString, qint64> recording_sizes() const;

@@ -152,14 +152,26 @@ void Session::check_colours(const QJsonObject& after, std::vector<Break>& out) {
 // it is off), never the one before.
 void Session::check_picker_marks(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                  std::vector<Break>& out) {
-  std::set<int> was, open;
-  for (const QJsonValue& p : before["pickers"].toArray()) was.insert(p["n"].toInt());
+  // A picker window may be set up again for another list: it belongs to the panel control that
+  // was clicked last before it showed its list (its title tells the list).
+  std::map<int, QString> titles_before;
+  for (const QJsonValue& p : before["pickers"].toArray()) titles_before[p["n"].toInt()] = p["title"].toString();
   static const QRegularExpression clicked(QStringLiteral("clicked FlatButton (\\w+) '"));
   const QRegularExpressionMatch opener = clicked.match(m.did);
-  for (const QJsonValue& p : after["pickers"].toArray()) {
+  bool panel_click = false;
+  for (const QJsonValue& c : after["panel"].toArray())
+    panel_click = panel_click || (opener.hasMatch() && c[0].toString() == opener.captured(1));
+  const QJsonArray pickers = after["pickers"].toArray();
+  std::set<int> open;
+  for (const QJsonValue& p : pickers) {
     const int n = p["n"].toInt();
+    const QString title = p["title"].toString();
     open.insert(n);
-    if (!was.count(n) && opener.hasMatch()) picker_opener_[n] = opener.captured(1);
+    const auto was = titles_before.find(n);
+    if (panel_click && (was == titles_before.end() || was->second != title || pickers.size() == 1))
+      picker_opener_[n] = {opener.captured(1), title};
+    else if (const auto known = picker_opener_.find(n); known != picker_opener_.end() && known->second.second != title)
+      picker_opener_.erase(known);
   }
   for (auto it = picker_opener_.begin(); it != picker_opener_.end();)
     it = open.count(it->first) ? std::next(it) : picker_opener_.erase(it);
@@ -169,12 +181,12 @@ void Session::check_picker_marks(const Moment& m, const QJsonObject& before, con
   for (const QJsonValue& p : after["pickers"].toArray()) {
     const auto from = picker_opener_.find(p["n"].toInt());
     if (from == picker_opener_.end()) continue;
-    const auto value = held->unfolded.find(from->second);
+    const auto value = held->unfolded.find(from->second.first);
     if (value == held->unfolded.end()) continue;
     coverage_.add("picker marks checked");
     const QStringList faults = mark_faults(p["values"].toArray(), value->second);
     if (!faults.isEmpty())
-      out.push_back({29, QStringLiteral("the picker of %1: ").arg(from->second) + faults.join("; ")});
+      out.push_back({29, QStringLiteral("the picker of %1: ").arg(from->second.first) + faults.join("; ")});
   }
 }
 
