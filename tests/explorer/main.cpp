@@ -72,8 +72,20 @@ every event it checks:
  20 after a set the implant in hand took (urgent, the interface's key, a reset) whose read failed,
     the panel shows nothing black and enabled, as the implant's, that the implant does not hold,
     unless the window says the values are not confirmed;
- 21 a value shown "---" that a rule pairs with a new value: Program says which choices went
-    unchecked before it sends (no programming at the press itself).
+ 21 a value shown "---" that a rule pairs with a new value (the amplitude-energy rule's pairs too):
+    Program says which choices went unchecked before it sends (no programming at the press itself);
+ 26 after each step of a threshold test that programs the implant, the implant holds every value
+    of the test's row as the row shows it (read fresh from its image: a switch such as 3.5 V too);
+ 27 a value of a dual-chamber image no list holds (shown "---") keeps its bits through every
+    command that does not choose it (a programming of other values, a mode change, a test's step
+    and its End), and a basic rate not read keeps the interval its count stands for (by the
+    explorer's own reading of the image's layout);
+ 28 every panel control of every family shows a value the implant does not hold (a change
+    waiting) blue, never black, and the implant's value never blue;
+ 29 a picker opened from the panel marks as the implant's the value a fresh read of the implant
+    shows for its control (OFF when off);
+ 30 a lead impedance measured is the one a fresh program, with nothing pending, measures for the
+    same implant.
 On a break it prints the seed and the events shrunk to a short sequence that still breaks it,
 writes that sequence where --out says (a file --replay plays) and exits 1. A seeded run ends with
 what it reached, counted (commands, test steps and Ends, pacing, prints, obligations, ...).

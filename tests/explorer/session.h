@@ -27,7 +27,7 @@ namespace explorer {
 QString pdf_text(const QString& path);
 
 struct Break {
-  int invariant = 0;  // 1..21 as the tool's help lists them
+  int invariant = 0;  // 1..30 as the tool's help lists them
   QString what;
 };
 
