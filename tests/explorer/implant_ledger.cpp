@@ -78,7 +78,8 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
   // where it leaves nothing of the test.
   if (by != Writer::none) programmed_unseen(who, by);
   else if (left_on_test(who, after).empty()) tested_.erase(who);
-  if (by == Writer::step && before_test_.count(who) && before_test_.at(who) == after) tested_.erase(who);
+  // (What was set since the test began, by another programming or outside, is not the test's.)
+  if (by == Writer::step && before_test_.count(who) && left_on_test(who, after).empty()) tested_.erase(who);
   return taken_back;
 }
 

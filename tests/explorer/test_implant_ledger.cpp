@@ -123,6 +123,19 @@ TEST(ExplorerImplantLedger, AnImageSetOutsideOverATestValueEndsIt) {
   }
 }
 
+// Seed 40001: a byte set outside during the test (a rate no list holds), then the test's last
+// step and its End in one press give back what the steps changed: nothing of the test is held.
+TEST(ExplorerImplantLedger, TheLastStepAndItsEndBesideAByteSetOutside) {
+  const Identity id{26, 1234};
+  ImplantLedger ledger;
+  ledger.programmed(id, {0x65, 0x55}, {0x65, 0x51}, Writer::step);
+  ledger.programmed(id, {0x65, 0x51}, {0x6F, 0x51}, Writer::none);
+  EXPECT_TRUE(ledger.tested().count(id));
+  ledger.programmed(id, {0x6F, 0x51}, {0x6F, 0x55}, Writer::step);
+  EXPECT_FALSE(ledger.tested().count(id));
+  EXPECT_EQ(ledger.left_on_test(id, {0x6F, 0x55}), "");
+}
+
 TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
   EXPECT_EQ(explorer::image_bytes("65 55 49 33 F6"), (std::vector<std::uint8_t>{0x65, 0x55, 0x49, 0x33, 0xF6}));
   EXPECT_TRUE(explorer::image_bytes("").empty());
