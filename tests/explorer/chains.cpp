@@ -313,10 +313,14 @@ const std::vector<ChainKind>& kinds() {
        [](Draw& d) -> Steps {
          Steps s;
          if (d.family != 7 && d.family != 8) s.push_back("sim swap-kept " + d.pick({"7", "8"}) + " " + d.other_serial);
-         const std::string amplitude = "ctl " + d.pick({"ventricular_amplitude_button", "amplitude_button"});
-         s.insert(s.end(), {"!cmd 0", amplitude, "win @pk " + d.n(1000), d.pick({"cmd 1", "look"}), "!look", amplitude,
-                            "win @pk " + d.n(1000), "bar 9"});
-         if (d.below(2)) s.insert(s.end(), {"@row", "win @pk " + d.n(1000)});
+         // The amplitude picker of 7 and 8 offers 2.5, 3.5 and 5.0 V: 3.5 V programmed and another
+         // in the row, or the other way round.
+         const std::string amplitude = "ctl ventricular_amplitude_button";
+         const bool programmed_35 = d.below(2);
+         const std::string other = d.pick({"0", "2"});
+         s.insert(s.end(), {"!cmd 0", amplitude, "win @pk " + (programmed_35 ? std::string("1") : other), "cmd 1", "@yes",
+                            "!look", amplitude, "win @pk " + (programmed_35 ? other : std::string("1")), "bar 9"});
+         if (d.below(4) == 0) s.insert(s.end(), {"@row", "win @pk " + d.n(1000)});
          s.insert(s.end(), {"?push ThresholdWindow Start", "?push ThresholdWindow Next", "?push ThresholdWindow End",
                             "!shut ThresholdWindow", "!cmd 0"});
          return s;
@@ -326,11 +330,12 @@ const std::vector<ChainKind>& kinds() {
        {"pickers", "ui"},
        [](Draw& d) -> Steps {
          Steps s;
-         if (d.below(3) && d.family != 7 && d.family != 8)
+         // Mostly a family whose impedance depends on the amplitude (the 3.5 V switch of 7 and 8).
+         if (d.below(4) && d.family != 7 && d.family != 8)
            s.push_back("sim swap-kept " + d.pick({"7", "8"}) + " " + d.other_serial);
+         // The measurement's box offers Retry and Cancel: Cancel ends it.
          s.insert(s.end(), {"!cmd 0", "ctl " + d.pick({"ventricular_amplitude_button", "amplitude_button"}),
-                            "win @pk " + d.n(1000), d.pick({"bar 7", "act Impedance"}), "@yes", "!look", "cmd 2",
-                            "bar 7", "@yes"});
+                            "win @pk " + d.n(1000), "bar 7", "@no", "!look", "cmd 2", "bar 7", "@no"});
          return s;
        }},
       // The hysteresis (or another switch of the panel) programmed, then its picker opened again
@@ -369,6 +374,21 @@ const std::vector<ChainKind>& kinds() {
          return s;
        },
        3},
+      // An identification byte no family has, then the wand's Interrogate key inside a command
+      // (around a reply taken for a lost link on a single-chamber rate-responsive implant).
+      {"an unknown identification byte, the wand's key inside a command",
+       {"implants", "inside", "wand"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         if (d.family != 13 && d.family != 25 && d.family != 27 && d.family != 29 && d.family != 30)
+           s.push_back("sim swap-kept " + d.pick({"13", "25", "27", "29", "30"}) + " " + d.other_serial);
+         s.insert(s.end(), {"!cmd 0", "sim id-byte " + std::to_string(40 + d.below(200))});
+         const std::string code = d.pick({"1", "2", "4", "7", "27"});
+         s.push_back("during " + code + " " + d.pick({"cmd 0", "cmd 1", "bar 6", "bar 9", "urgent"}) +
+                     " | sim key interrogate");
+         s.insert(s.end(), {"!look", "look", "sim id-byte 0", "!cmd 0", "!look"});
+         return s;
+       }},
       // A value no list holds, then a choice the upper-rate behaviour's or the energy rule pairs
       // with it, programmed.
       {"a value not read, a choice its rule pairs with it",
