@@ -83,6 +83,17 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
   return taken_back;
 }
 
+void ImplantLedger::not_the_tests(const Identity& who, const std::set<std::size_t>& bytes,
+                                  const std::vector<std::uint8_t>& image) {
+  if (!before_test_.count(who)) return;
+  std::vector<bool>& since = set_since_test_[who];
+  for (std::size_t i : bytes) {
+    if (since.size() <= i) since.resize(i + 1, false);
+    since[i] = true;
+  }
+  if (left_on_test(who, image).empty()) tested_.erase(who);
+}
+
 void ImplantLedger::programmed_unseen(const Identity& who, Writer by) {
   if (by == Writer::step) tested_.insert(who);
   else tested_.erase(who);

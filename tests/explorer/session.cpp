@@ -201,7 +201,10 @@ bool Session::perform(const std::string& event, QJsonObject& after, QString& why
       changed_outside_[id] = facts_.lines;
       const std::vector<std::uint8_t> was = image_bytes(facts_.under_wand.image);
       refresh_image();
-      ledger_.programmed(id, was, image_bytes(facts_.under_wand.image), Writer::none);
+      const std::vector<std::uint8_t> now = image_bytes(facts_.under_wand.image);
+      for (std::size_t i = 0; i < std::min(was.size(), now.size()); ++i)
+        if (was[i] != now[i]) outside_since_read_[id].insert(i);
+      ledger_.programmed(id, was, now, Writer::none);
       coverage_.add("images set");
     }
     return app_->event("look", after, why);

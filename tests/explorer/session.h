@@ -192,6 +192,9 @@ class Session {
   // Implants whose image an event set as no programming did, by the log line: until a read of
   // them comes back whole, the program cannot know their values.
   std::map<Identity, std::size_t> changed_outside_;
+  // The image bytes (from element 19) set so since the implant's last read: a step writes over them
+  // the program's own values, which are not the test's.
+  std::map<Identity, std::set<std::size_t>> outside_since_read_;
   bool known_to_program(const Identity& id) const;
   // The boxes seen since the last close of the main window was asked for.
   QStringList boxes_since_close_;

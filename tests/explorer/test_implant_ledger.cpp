@@ -136,6 +136,23 @@ TEST(ExplorerImplantLedger, TheLastStepAndItsEndBesideAByteSetOutside) {
   EXPECT_EQ(ledger.left_on_test(id, {0x6F, 0x55}), "");
 }
 
+// Seed 40201: the upper rate set outside during a test (no read since); the next step sends the
+// program's own upper rate over it with the lowered pulse width; the last step and its End give
+// the pulse width back. The upper rate the step wrote is the program's, not the test's.
+TEST(ExplorerImplantLedger, AStepOverAByteSetOutsideWritesNoTestValueThere) {
+  const Identity id{8, 1234};
+  for (const bool told : {false, true}) {
+    ImplantLedger ledger;
+    ledger.programmed(id, {0x9F, 0x33}, {0x9F, 0x33}, Writer::step);
+    ledger.programmed(id, {0x9F, 0x33}, {0x94, 0x33}, Writer::none);
+    ledger.programmed(id, {0x94, 0x33}, {0x9F, 0x32}, Writer::step);
+    if (told) ledger.not_the_tests(id, {0}, {0x9F, 0x32});
+    ledger.programmed(id, {0x9F, 0x32}, {0x9F, 0x33}, Writer::step);
+    EXPECT_EQ(ledger.left_on_test(id, {0x9F, 0x33}).empty(), told);
+    EXPECT_EQ(ledger.tested().count(id) == 0, told);
+  }
+}
+
 TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
   EXPECT_EQ(explorer::image_bytes("65 55 49 33 F6"), (std::vector<std::uint8_t>{0x65, 0x55, 0x49, 0x33, 0xF6}));
   EXPECT_TRUE(explorer::image_bytes("").empty());
