@@ -158,9 +158,11 @@ void Session::check_picker_marks(const Moment& m, const QJsonObject& before, con
   for (const QJsonValue& p : before["pickers"].toArray()) titles_before[p["n"].toInt()] = p["title"].toString();
   static const QRegularExpression clicked(QStringLiteral("clicked FlatButton (\\w+) '"));
   const QRegularExpressionMatch opener = clicked.match(m.did);
+  // The click reached the panel only with nothing modal above the main window.
   bool panel_click = false;
-  for (const QJsonValue& c : after["panel"].toArray())
-    panel_click = panel_click || (opener.hasMatch() && c[0].toString() == opener.captured(1));
+  if (before["top"].toString() == QStringLiteral("MainWindow"))
+    for (const QJsonValue& c : after["panel"].toArray())
+      panel_click = panel_click || (opener.hasMatch() && c[0].toString() == opener.captured(1));
   const QJsonArray pickers = after["pickers"].toArray();
   std::set<int> open;
   for (const QJsonValue& p : pickers) {
