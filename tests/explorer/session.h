@@ -20,6 +20,7 @@
 #include "sim_process.h"
 #include "stored_logs.h"
 #include "urgent_call_boxes.h"
+#include "value_checks.h"
 
 namespace explorer {
 
@@ -141,7 +142,7 @@ class Session {
   std::optional<ReadPanel> held_panel(const QJsonObject& after);
   // The panel control that opened each picker (by its number) and the picker's title then, while
   // it shows that list.
-  std::map<int, std::pair<QString, QString>> picker_opener_;
+  PickerOpeners picker_opener_;
   std::set<Identity> ends_owed() const;
   int owed_urgent_entries() const;
   std::map<QString, qint64> recording_sizes() const;

@@ -152,31 +152,7 @@ void Session::check_colours(const QJsonObject& after, std::vector<Break>& out) {
 // it is off), never the one before.
 void Session::check_picker_marks(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                  std::vector<Break>& out) {
-  // A picker window may be set up again for another list: it belongs to the panel control that
-  // was clicked last before it showed its list (its title tells the list).
-  std::map<int, QString> titles_before;
-  for (const QJsonValue& p : before["pickers"].toArray()) titles_before[p["n"].toInt()] = p["title"].toString();
-  static const QRegularExpression clicked(QStringLiteral("clicked FlatButton (\\w+) '"));
-  const QRegularExpressionMatch opener = clicked.match(m.did);
-  // The click reached the panel only with nothing modal above the main window.
-  bool panel_click = false;
-  if (before["top"].toString() == QStringLiteral("MainWindow"))
-    for (const QJsonValue& c : after["panel"].toArray())
-      panel_click = panel_click || (opener.hasMatch() && c[0].toString() == opener.captured(1));
-  const QJsonArray pickers = after["pickers"].toArray();
-  std::set<int> open;
-  for (const QJsonValue& p : pickers) {
-    const int n = p["n"].toInt();
-    const QString title = p["title"].toString();
-    open.insert(n);
-    const auto was = titles_before.find(n);
-    if (panel_click && (was == titles_before.end() || was->second != title || pickers.size() == 1))
-      picker_opener_[n] = {opener.captured(1), title};
-    else if (const auto known = picker_opener_.find(n); known != picker_opener_.end() && known->second.second != title)
-      picker_opener_.erase(known);
-  }
-  for (auto it = picker_opener_.begin(); it != picker_opener_.end();)
-    it = open.count(it->first) ? std::next(it) : picker_opener_.erase(it);
+  follow_picker_openers(picker_opener_, before, after, m.did);
   if (picker_opener_.empty()) return;
   const std::optional<ReadPanel> held = held_panel(after);
   if (!held) return;

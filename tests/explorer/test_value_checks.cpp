@@ -111,4 +111,40 @@ TEST(ExplorerValueChecks, ImpedanceAgainstTheOneMeasuredWithNothingPending) {
             1);
 }
 
+// A report as the probe gives it: the window on top, the panel's controls, the pickers open.
+QJsonObject report(const char* top, std::initializer_list<std::pair<int, const char*>> pickers) {
+  QJsonObject r;
+  r["top"] = top;
+  r["panel"] = QJsonArray{QJsonArray{"pulse_width_button", "0.4 ms", "black", true},
+                          QJsonArray{"ventricular_pulse_width_button", "0.4 ms", "black", true},
+                          QJsonArray{"paced_av_delay_button", "141 ms", "black", true}};
+  QJsonArray p;
+  for (const auto& [n, title] : pickers) p.append(QJsonObject{{"n", n}, {"title", title}});
+  r["pickers"] = p;
+  return r;
+}
+
+TEST(ExplorerValueChecks, APickerBelongsToThePanelControlTheClickReached) {
+  explorer::PickerOpeners o;
+  const QString click_a = "clicked FlatButton pulse_width_button '0.4 ms'";
+  const QString click_v = "clicked FlatButton ventricular_pulse_width_button '0.4 ms'";
+  explorer::follow_picker_openers(o, report("MainWindow", {}), report("MainWindow", {{4, "PW"}}), click_a);
+  EXPECT_EQ(o[4].first, "pulse_width_button");
+  // The same picker set up again, its title the same, for the other chamber.
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "PW"}}), click_v);
+  EXPECT_EQ(o[4].first, "ventricular_pulse_width_button");
+  // Seed 40302: a click under the print dialog reaches nothing; the upper rate's picker stays.
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "Upper Rate (BPM)"}}),
+                                  "menu entry 'x'");
+  EXPECT_FALSE(o.count(4));
+  o[4] = {"upper_rate_button", "Upper Rate (BPM)"};
+  explorer::follow_picker_openers(o, report("QPrintDialog", {{4, "Upper Rate (BPM)"}}),
+                                  report("QPrintDialog", {{4, "Upper Rate (BPM)"}}),
+                                  "clicked FlatButton paced_av_delay_button '141 ms'");
+  EXPECT_EQ(o[4].first, "upper_rate_button");
+  // Closed: none.
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "Upper Rate (BPM)"}}), report("MainWindow", {}), "looked");
+  EXPECT_TRUE(o.empty());
+}
+
 }  // namespace

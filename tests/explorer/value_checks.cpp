@@ -77,6 +77,32 @@ QStringList mark_faults(const QJsonArray& buttons, const QString& held) {
   return out;
 }
 
+void follow_picker_openers(PickerOpeners& openers, const QJsonObject& before, const QJsonObject& after,
+                           const QString& did) {
+  std::map<int, QString> titles_before;
+  for (const QJsonValue& p : before["pickers"].toArray()) titles_before[p["n"].toInt()] = p["title"].toString();
+  static const QRegularExpression clicked(QStringLiteral("clicked FlatButton (\\w+) '"));
+  const QRegularExpressionMatch opener = clicked.match(did);
+  // The click reached the panel only with nothing modal above the main window.
+  bool panel_click = false;
+  if (before["top"].toString() == QStringLiteral("MainWindow"))
+    for (const QJsonValue& c : after["panel"].toArray())
+      panel_click = panel_click || (opener.hasMatch() && c[0].toString() == opener.captured(1));
+  const QJsonArray pickers = after["pickers"].toArray();
+  std::set<int> open;
+  for (const QJsonValue& p : pickers) {
+    const int n = p["n"].toInt();
+    const QString title = p["title"].toString();
+    open.insert(n);
+    const auto was = titles_before.find(n);
+    if (panel_click && (was == titles_before.end() || was->second != title || pickers.size() == 1))
+      openers[n] = {opener.captured(1), title};
+    else if (const auto known = openers.find(n); known != openers.end() && known->second.second != title)
+      openers.erase(known);
+  }
+  for (auto it = openers.begin(); it != openers.end();) it = open.count(it->first) ? std::next(it) : openers.erase(it);
+}
+
 QStringList ohms_of(const QString& box_text) {
   static const QRegularExpression ohms(QStringLiteral("((?:<<|>>)?\\s*\\d+)\\s*ohms"));
   QStringList out;

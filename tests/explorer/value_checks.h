@@ -5,8 +5,10 @@
 // Window parts as the explorer's probe reports them.
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <map>
 
 #include "panel_compare.h"
 
@@ -28,6 +30,15 @@ QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read);
 // that value; where it is "OFF", none marks another. A value the picker has no button for (another
 // unit, "---") is not judged.
 QStringList mark_faults(const QJsonArray& buttons, const QString& held);
+
+// Which panel control each open picker (by its number) was opened from, with the picker's title
+// then, followed across an event (`did`: what it did, between the reports `before` and `after`):
+// a picker window set up again for another list belongs to the panel control the click reached
+// (nothing modal above the main window); one whose list changed otherwise, or that closed, to
+// none.
+using PickerOpeners = std::map<int, std::pair<QString, QString>>;
+void follow_picker_openers(PickerOpeners& openers, const QJsonObject& before, const QJsonObject& after,
+                           const QString& did);
 
 // The ohms a box reports, in order ("... 519 ohms", "<< 250 ohms", ">> 1500 ohms").
 QStringList ohms_of(const QString& box_text);
