@@ -318,9 +318,9 @@ const std::vector<ChainKind>& kinds() {
          const std::string amplitude = "ctl ventricular_amplitude_button";
          const bool programmed_35 = d.below(2);
          const std::string other = d.pick({"0", "2"});
+         // (Opening the test window drops an edit of the main window: the row takes its own.)
          s.insert(s.end(), {"!cmd 0", amplitude, "win @pk " + (programmed_35 ? std::string("1") : other), "cmd 1", "@yes",
-                            "!look", amplitude, "win @pk " + (programmed_35 ? other : std::string("1")), "bar 9"});
-         if (d.below(4) == 0) s.insert(s.end(), {"@row", "win @pk " + d.n(1000)});
+                            "!look", "bar 9", "@amplitude-row", "win @pk " + (programmed_35 ? other : std::string("1"))});
          s.insert(s.end(), {"?push ThresholdWindow Start", "?push ThresholdWindow Next", "?push ThresholdWindow End",
                             "!shut ThresholdWindow", "!cmd 0"});
          return s;
@@ -491,7 +491,7 @@ std::string Chain::resolve(const std::string& line, const Scene& scene) {
       if ((w.cls == "FstatWindow" || w.cls == "FstatNWindow") && has(w, caption)) return "push " + w.cls + " " + caption;
     return {};
   }
-  if (line == "@row" || line == "@timing-row") {
+  if (line == "@row" || line == "@timing-row" || line == "@amplitude-row") {
     static const std::vector<std::string> not_rows{"Start", "Next", "End", "Cancel", "Exit", "Pulse Width",
                                                    "Sensitivity", "Amplitude", ""};
     // "@timing-row": a row no test lowers, by its caption: a rate ("60 BPM") or a delay of 20 ms
@@ -501,11 +501,16 @@ std::string Chain::resolve(const std::string& line, const Scene& scene) {
       const std::size_t ms = b.find("ms");
       return ms != std::string::npos && std::atof(b.c_str()) >= 20;
     };
+    // "@amplitude-row": the row of an amplitude ("3.5 V"; a sensitivity is in mV).
+    const auto amplitude = [](const std::string& b) { return b.size() > 2 && b.compare(b.size() - 2, 2, " V") == 0; };
+    const auto wanted = [&](const std::string& b) {
+      return line == "@row" || (line == "@timing-row" ? timing(b) : amplitude(b));
+    };
     for (const SceneWindow& w : scene.open) {
       if (w.cls != "ThresholdWindow") continue;
       std::vector<std::string> rows;
       for (const std::string& b : w.buttons)
-        if (std::find(not_rows.begin(), not_rows.end(), b) == not_rows.end() && (line == "@row" || timing(b)))
+        if (std::find(not_rows.begin(), not_rows.end(), b) == not_rows.end() && wanted(b))
           rows.push_back(b);
       if (!rows.empty()) return "push ThresholdWindow " + rows[std::size_t(below(int(rows.size())))];
     }
