@@ -111,6 +111,7 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
   shut CLASS            the open window of this class closed by its title bar
   type CLASS N TEXT     TEXT typed into the N-th field of the open window of this class
   ctl NAME              the panel's control of this name
+  pick N                the N-th button of the picker opened last
   sim LINE              a line to interface-sim (see its --help; "when CODE LINE" arms one)
   down LINE             the program killed, LINE to interface-sim, the program started again
   during CODE A | B     A, then B as soon as interface-sim has received a request CODE (the

@@ -44,7 +44,7 @@ std::set<QString> tested_controls(const QJsonObject& r) {
 void Session::check_shown_values(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                  std::vector<Break>& out) {
   if (after["exited"].toBool()) {
-    picker_opener_.clear();
+    picker_opener_.open.clear();
     return;
   }
   check_rows_after_step(m, before, after, out);
@@ -153,12 +153,12 @@ void Session::check_colours(const QJsonObject& after, std::vector<Break>& out) {
 void Session::check_picker_marks(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                  std::vector<Break>& out) {
   follow_picker_openers(picker_opener_, before, after, m.did);
-  if (picker_opener_.empty()) return;
+  if (picker_opener_.open.empty()) return;
   const std::optional<ReadPanel> held = held_panel(after);
   if (!held) return;
   for (const QJsonValue& p : after["pickers"].toArray()) {
-    const auto from = picker_opener_.find(p["n"].toInt());
-    if (from == picker_opener_.end()) continue;
+    const auto from = picker_opener_.open.find(p["n"].toInt());
+    if (from == picker_opener_.open.end()) continue;
     const auto value = held->unfolded.find(from->second.first);
     if (value == held->unfolded.end()) continue;
     coverage_.add("picker marks checked");

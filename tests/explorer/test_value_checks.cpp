@@ -128,23 +128,32 @@ TEST(ExplorerValueChecks, APickerBelongsToThePanelControlTheClickReached) {
   explorer::PickerOpeners o;
   const QString click_a = "clicked FlatButton pulse_width_button '0.4 ms'";
   const QString click_v = "clicked FlatButton ventricular_pulse_width_button '0.4 ms'";
+  const auto opener = [&o] { return o.open.count(4) ? o.open[4].first : QString(); };
+  explorer::follow_picker_openers(o, report("MainWindow", {}), report("MainWindow", {{4, "PW"}}), click_v);
+  EXPECT_EQ(opener(), "ventricular_pulse_width_button");
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {}), "closed");
   explorer::follow_picker_openers(o, report("MainWindow", {}), report("MainWindow", {{4, "PW"}}), click_a);
-  EXPECT_EQ(o[4].first, "pulse_width_button");
-  // The same picker set up again, its title the same, for the other chamber.
+  EXPECT_EQ(opener(), "pulse_width_button");
+  // The same picker set up again, its title the same, for the other chamber (seen opening one).
   explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "PW"}}), click_v);
-  EXPECT_EQ(o[4].first, "ventricular_pulse_width_button");
-  // Seed 40302: a click under the print dialog reaches nothing; the upper rate's picker stays.
+  EXPECT_EQ(opener(), "ventricular_pulse_width_button");
+  // Seed 40403: a click on a switch that opens no picker leaves the one open as it was.
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "PW"}}),
+                                  "clicked FlatButton paced_av_delay_button '141 ms'");
+  EXPECT_EQ(opener(), "ventricular_pulse_width_button");
+  // Its list changed with no click: none.
   explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "Upper Rate (BPM)"}}),
                                   "menu entry 'x'");
-  EXPECT_FALSE(o.count(4));
-  o[4] = {"upper_rate_button", "Upper Rate (BPM)"};
+  EXPECT_EQ(opener(), "");
+  // Seed 40302: a click under the print dialog reaches nothing; the upper rate's picker stays.
+  o.open[4] = {"upper_rate_button", "Upper Rate (BPM)"};
   explorer::follow_picker_openers(o, report("QPrintDialog", {{4, "Upper Rate (BPM)"}}),
                                   report("QPrintDialog", {{4, "Upper Rate (BPM)"}}),
                                   "clicked FlatButton paced_av_delay_button '141 ms'");
-  EXPECT_EQ(o[4].first, "upper_rate_button");
+  EXPECT_EQ(opener(), "upper_rate_button");
   // Closed: none.
   explorer::follow_picker_openers(o, report("MainWindow", {{4, "Upper Rate (BPM)"}}), report("MainWindow", {}), "looked");
-  EXPECT_TRUE(o.empty());
+  EXPECT_TRUE(o.open.empty());
 }
 
 }  // namespace

@@ -95,12 +95,17 @@ void follow_picker_openers(PickerOpeners& openers, const QJsonObject& before, co
     const QString title = p["title"].toString();
     open.insert(n);
     const auto was = titles_before.find(n);
-    if (panel_click && (was == titles_before.end() || was->second != title || pickers.size() == 1))
-      openers[n] = {opener.captured(1), title};
-    else if (const auto known = openers.find(n); known != openers.end() && known->second.second != title)
-      openers.erase(known);
+    const bool shown_anew = was == titles_before.end() || was->second != title;
+    const QString control = opener.captured(1);
+    if (panel_click && (shown_anew || (pickers.size() == 1 && openers.titles[control].count(title)))) {
+      openers.open[n] = {control, title};
+      openers.titles[control].insert(title);
+    } else if (const auto known = openers.open.find(n); known != openers.open.end() && known->second.second != title) {
+      openers.open.erase(known);
+    }
   }
-  for (auto it = openers.begin(); it != openers.end();) it = open.count(it->first) ? std::next(it) : openers.erase(it);
+  for (auto it = openers.open.begin(); it != openers.open.end();)
+    it = open.count(it->first) ? std::next(it) : openers.open.erase(it);
 }
 
 QStringList ohms_of(const QString& box_text) {

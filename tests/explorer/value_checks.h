@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <set>
 
 #include "panel_compare.h"
 
@@ -33,10 +34,15 @@ QStringList mark_faults(const QJsonArray& buttons, const QString& held);
 
 // Which panel control each open picker (by its number) was opened from, with the picker's title
 // then, followed across an event (`did`: what it did, between the reports `before` and `after`):
-// a picker window set up again for another list belongs to the panel control the click reached
-// (nothing modal above the main window); one whose list changed otherwise, or that closed, to
+// a picker window that opens or shows another list belongs to the panel control the click reached
+// (nothing modal above the main window); one that shows the same list after a click on a control
+// belongs to it only when that control has been seen opening a picker of that title (a click on a
+// switch leaves a picker open as it was); one whose list changed otherwise, or that closed, to
 // none.
-using PickerOpeners = std::map<int, std::pair<QString, QString>>;
+struct PickerOpeners {
+  std::map<int, std::pair<QString, QString>> open;  // picker number: control, title
+  std::map<QString, std::set<QString>> titles;      // control: the titles of pickers it opened
+};
 void follow_picker_openers(PickerOpeners& openers, const QJsonObject& before, const QJsonObject& after,
                            const QString& did);
 
