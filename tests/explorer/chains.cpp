@@ -239,7 +239,7 @@ const std::vector<ChainKind>& kinds() {
          Steps s;
          if (d.dual) s.push_back("sim bits " + d.pick({"26 63 " + d.n(25), "21 15 15", "19 240 240"}));
          else s.push_back("sim element " + std::to_string(19 + d.below(12)) + " " + d.n(256));
-         s.insert(s.end(), {"!cmd 0", "panel " + d.n(1000), "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}),
+         s.insert(s.end(), {"!cmd 0", "!panel " + d.n(1000), "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}),
                             "!look"});
          return s;
        }},
@@ -291,15 +291,15 @@ const std::vector<ChainKind>& kinds() {
          s.push_back("!cmd 0");
          switch (d.below(3)) {
            case 0:
-             s.insert(s.end(), {"ctl " + d.pick({"paced_av_delay_button", "ventricular_pulse_width_button",
-                                                 "upper_rate_mode_button", "sensitivity_button"}),
+             s.insert(s.end(), {"!ctl " + d.pick({"paced_av_delay_button", "ventricular_pulse_width_button",
+                                                  "upper_rate_mode_button", "sensitivity_button"}),
                                 "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}), "@yes", "!look"});
              break;
            case 1:
-             s.insert(s.end(), {"ctl mode_button", "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}), "@yes", "!look"});
+             s.insert(s.end(), {"!ctl mode_button", "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}), "@yes", "!look"});
              break;
            default:
-             s.insert(s.end(), {"bar 9", "?push ThresholdWindow Start", "?push ThresholdWindow Next",
+             s.insert(s.end(), {"!bar 9", "?push ThresholdWindow Start", "?push ThresholdWindow Next",
                                 "?push ThresholdWindow End", "!shut ThresholdWindow"});
              break;
          }
@@ -319,8 +319,8 @@ const std::vector<ChainKind>& kinds() {
          const bool programmed_35 = d.below(2);
          const std::string other = d.pick({"0", "2"});
          // (Opening the test window drops an edit of the main window: the row takes its own.)
-         s.insert(s.end(), {"!cmd 0", amplitude, "win @pk " + (programmed_35 ? std::string("1") : other), "cmd 1", "@yes",
-                            "!look", "bar 9", "@amplitude-row", "win @pk " + (programmed_35 ? other : std::string("1"))});
+         s.insert(s.end(), {"!cmd 0", "!" + amplitude, "win @pk " + (programmed_35 ? std::string("1") : other), "cmd 1",
+                            "@yes", "!look", "!bar 9", "@amplitude-row", "win @pk " + (programmed_35 ? other : std::string("1"))});
          s.insert(s.end(), {"?push ThresholdWindow Start", "?push ThresholdWindow Next", "?push ThresholdWindow End",
                             "!shut ThresholdWindow", "!cmd 0"});
          return s;
@@ -334,7 +334,7 @@ const std::vector<ChainKind>& kinds() {
          if (d.below(4) && d.family != 7 && d.family != 8)
            s.push_back("sim swap-kept " + d.pick({"7", "8"}) + " " + d.other_serial);
          // The measurement's box offers Retry and Cancel: Cancel ends it.
-         s.insert(s.end(), {"!cmd 0", "ctl " + d.pick({"ventricular_amplitude_button", "amplitude_button"}),
+         s.insert(s.end(), {"!cmd 0", "!ctl " + d.pick({"ventricular_amplitude_button", "amplitude_button"}),
                             "win @pk " + d.n(1000), "bar 7", "@no", "!look", "cmd 2", "bar 7", "@no"});
          return s;
        }},
@@ -350,9 +350,9 @@ const std::vector<ChainKind>& kinds() {
                               "upper_rate_mode_button", "night_rate_button"});
          s.push_back("!cmd 0");
          // The CRT family's V-V delay shows while it paces both ventricles.
-         if (d.below(3) == 0) s.insert(s.end(), {"ctl bivent_box", "cmd 1", "@yes", "!look"});
+         if (d.below(3) == 0) s.insert(s.end(), {"!ctl bivent_box", "cmd 1", "@yes", "!look"});
          // A picker's value, or an options dialog's tick and OK.
-         s.insert(s.end(), {control, "win @pk " + d.n(1000), "win @ow " + d.n(3), "?push pickers::OptionsWindow OK",
+         s.insert(s.end(), {"!" + control, "win @pk " + d.n(1000), "win @ow " + d.n(3), "?push pickers::OptionsWindow OK",
                             d.pick({"cmd 1", "bar 3"}), "@yes", "!look", control, "look", "ctl hysteresis_search_box",
                             "look", "win @pk " + d.n(1000), "win @ow " + d.n(3), "?push pickers::OptionsWindow OK",
                             "!look"});
@@ -396,15 +396,19 @@ const std::vector<ChainKind>& kinds() {
        [](Draw& d) -> Steps {
          Steps s;
          if (d.dual) {
-           s.push_back("sim bits " + d.pick({"26 63 " + d.n(25), "25 127 " + std::to_string(100 + d.below(28))}));
-           s.insert(s.end(), {"!cmd 0", "ctl upper_rate_mode_button"});
+           // The upper rate not read (its behaviour now and then OFF), the rate too, the dynamic AV
+           // delay now and then on (its rates' rules read the behaviour).
+           s.push_back("sim bits " + d.pick({"26 63 ", "26 255 "}) + d.n(25));
+           if (d.below(2)) s.push_back("sim bits 25 127 " + std::to_string(100 + d.below(28)));
+           if (d.below(2)) s.push_back("sim bits 20 255 " + d.pick({"52", "67", "35"}));
+           s.insert(s.end(), {"!cmd 0", "!ctl upper_rate_mode_button"});
          } else {
            // The dual-chamber rate-responsive families keep the ventricle's amplitude code in
            // element 22; elsewhere any element.
            if ((d.family == 12 || d.family == 24) && d.below(2)) s.push_back("sim bits 22 63 " + d.n(64));
            else s.push_back("sim element " + std::to_string(19 + d.below(12)) + " " + d.n(256));
-           s.insert(s.end(), {"!cmd 0", "ctl " + d.pick({"pulse_width_button", "ventricular_pulse_width_button",
-                                                         "amplitude_button", "ventricular_amplitude_button"})});
+           s.insert(s.end(), {"!cmd 0", "!ctl " + d.pick({"pulse_width_button", "ventricular_pulse_width_button",
+                                                          "amplitude_button", "ventricular_amplitude_button"})});
          }
          s.insert(s.end(), {"win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}), "!look"});
          return s;
