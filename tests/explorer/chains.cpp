@@ -388,7 +388,8 @@ const std::vector<ChainKind>& kinds() {
                      " | sim key interrogate");
          s.insert(s.end(), {"!look", "look", "sim id-byte 0", "!cmd 0", "!look"});
          return s;
-       }},
+       },
+       2},
       // A value no list holds, then a choice the upper-rate behaviour's or the energy rule pairs
       // with it, programmed.
       {"a value not read, a choice its rule pairs with it",
