@@ -120,6 +120,8 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
                         after the kill
   restart-old V         the program killed, the records of its Owed folder rewritten in the
                         layout version V (1, 2) an earlier build wrote, the program started again
+A line "pass-over N,..." in a replay file passes over breaks of these invariants in that file
+alone: a fault not yet mended (its own sequence in unsettled/) that the sequence meets on its way.
 Events reach only what a person can: "win" and "shut" aimed at a window below a box or dialog
 do nothing. A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the
 toolkit may ask about overwriting it) or by its file chooser; a file dialog as Cancel, with a
