@@ -1,6 +1,7 @@
 #include "chains.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "chain_kinds.h"
@@ -198,7 +199,7 @@ const std::vector<ChainKind>& found_kinds() {
          Steps s;
          if (d.dual) s.push_back("sim bits " + d.pick({"26 63 " + d.n(25), "21 15 15", "19 240 240"}));
          else s.push_back("sim element " + std::to_string(19 + d.below(12)) + " " + d.n(256));
-         s.insert(s.end(), {"!cmd 0", "panel " + d.n(1000), "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}),
+         s.insert(s.end(), {"!cmd 0", "!panel " + d.n(1000), "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}),
                             "!look"});
          return s;
        }},
@@ -236,6 +237,142 @@ const std::vector<ChainKind>& found_kinds() {
        [](Draw& d) -> Steps {
          return {"!cmd 0", "!bar 17", "push ReportWindow Save As PDF", "@file", "!shut ReportWindow", d.urgent(),
                  "!look", "close-main"};
+       }},
+      // What a command sends and a measurement uses beside the values shown: a value no list
+      // holds, then a programming of another value, a mode change, or a test and its End.
+      {"a value not read, then another value, a mode or a test",
+       {"image", "tests", "pickers"},
+       [](Draw& d) -> Steps {
+         Steps s = d.to_dual(true);
+         // The rate's count (one no rate of the list is within 5 ms of, in most modes), the upper
+         // rate, a dynamic rate, a pulse width.
+         s.push_back("sim bits " + d.pick({"25 127 " + std::to_string(100 + d.below(28)), "26 63 " + d.n(25),
+                                           "28 63 " + d.n(25), "27 63 " + d.n(25), "22 15 15"}));
+         s.push_back("!cmd 0");
+         switch (d.below(3)) {
+           case 0:
+             s.insert(s.end(), {"!ctl " + d.pick({"paced_av_delay_button", "ventricular_pulse_width_button",
+                                                  "upper_rate_mode_button", "sensitivity_button"}),
+                                "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}), "@yes", "!look"});
+             break;
+           case 1:
+             s.insert(s.end(), {"!ctl mode_button", "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}), "@yes", "!look"});
+             break;
+           default:
+             s.insert(s.end(), {"!bar 9", "?push ThresholdWindow Start", "?push ThresholdWindow Next",
+                                "?push ThresholdWindow End", "!shut ThresholdWindow"});
+             break;
+         }
+         s.push_back("!cmd 0");
+         return s;
+       }},
+      // A threshold test whose row shows another amplitude than the implant holds, one of them
+      // 3.5 V (a switch beside the amplitude's index).
+      {"a threshold row at 3.5 V",
+       {"tests", "pickers"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         if (d.family != 7 && d.family != 8) s.push_back("sim swap-kept " + d.pick({"7", "8"}) + " " + d.other_serial);
+         // The amplitude picker of 7 and 8 offers 2.5, 3.5 and 5.0 V: 3.5 V programmed and another
+         // in the row, or the other way round.
+         const std::string amplitude = "ctl ventricular_amplitude_button";
+         const bool programmed_35 = d.below(2);
+         const std::string other = d.pick({"0", "2"});
+         // (Opening the test window drops an edit of the main window: the row takes its own.)
+         s.insert(s.end(), {"!cmd 0", "!" + amplitude, "win @pk " + (programmed_35 ? std::string("1") : other), "cmd 1",
+                            "@yes", "!look", "!bar 9", "@amplitude-row", "win @pk " + (programmed_35 ? other : std::string("1"))});
+         s.insert(s.end(), {"?push ThresholdWindow Start", "?push ThresholdWindow Next", "?push ThresholdWindow End",
+                            "!shut ThresholdWindow", "!cmd 0"});
+         return s;
+       }},
+      // An amplitude chosen and not programmed, then the lead impedance measured.
+      {"a pending amplitude, then the impedance",
+       {"pickers", "ui"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         // Mostly a family whose impedance depends on the amplitude (the 3.5 V switch of 7 and 8).
+         if (d.below(4) && d.family != 7 && d.family != 8)
+           s.push_back("sim swap-kept " + d.pick({"7", "8"}) + " " + d.other_serial);
+         // The measurement's box offers Retry and Cancel: Cancel ends it.
+         s.insert(s.end(), {"!cmd 0", "!ctl " + d.pick({"ventricular_amplitude_button", "amplitude_button"}),
+                            "win @pk " + d.n(1000), "bar 7", "@no", "!look", "cmd 2", "bar 7", "@no"});
+         return s;
+       }},
+      // The hysteresis (or another switch of the panel) programmed, then its picker opened again
+      // and its tick changed.
+      {"a value programmed, then its picker again",
+       {"pickers", "boxes"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         if (d.below(2)) s.push_back("sim swap-kept " + d.pick({"13", "25", "27", "29", "30", "21", "24"}) + " " + d.other_serial);
+         const std::string control =
+             "ctl " + d.pick({"hysteresis_button", "hysteresis_button", "auto_measure_button", "dynamic_av_delay_button",
+                              "upper_rate_mode_button", "night_rate_button"});
+         s.push_back("!cmd 0");
+         // The CRT family's V-V delay shows while it paces both ventricles.
+         if (d.below(3) == 0) s.insert(s.end(), {"!ctl bivent_box", "cmd 1", "@yes", "!look"});
+         // A picker's value, or an options dialog's tick and OK.
+         s.insert(s.end(), {"!" + control, "win @pk " + d.n(1000), "win @ow " + d.n(3), "?push pickers::OptionsWindow OK",
+                            d.pick({"cmd 1", "bar 3"}), "@yes", "!look", control, "look", "ctl hysteresis_search_box",
+                            "look", "win @pk " + d.n(1000), "win @ow " + d.n(3), "?push pickers::OptionsWindow OK",
+                            "!look"});
+         return s;
+       }},
+      // A test's timing value (its rate, an AV delay, its upper rate: no test lowers them) changed
+      // in its row, a step, the End refused or never sent; a read; the End. What the owed End
+      // gives back is every value a step changed, not the tested channels alone.
+      {"a test's timing row, its End refused, a read",
+       {"tests"},
+       [](Draw& d) -> Steps {
+         Steps s = d.to_dual(true) + Steps{"!cmd 0", "bar 9", "@timing-row", "win @pk " + d.n(1000),
+                                           "?push ThresholdWindow Start"};
+         if (d.below(2)) s.push_back("?push ThresholdWindow Next");
+         if (d.below(3)) s.insert(s.end(), {"sim refuse-next 4", "?push ThresholdWindow End", "@no", "!look"});
+         else s.push_back(d.pick({"kill", "during 4 push ThresholdWindow Next | kill"}));
+         s.insert(s.end(), {"!look", "!cmd 0", "!look", d.pick({"!bar 9", "!cmd 0"}), "?push ThresholdWindow End",
+                            "!shut ThresholdWindow"});
+         return s;
+       },
+       3},
+      // An identification byte no family has, then the wand's Interrogate key inside a command
+      // (around a reply taken for a lost link on a single-chamber rate-responsive implant).
+      {"an unknown identification byte, the wand's key inside a command",
+       {"implants", "inside", "wand"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         if (d.family != 13 && d.family != 25 && d.family != 27 && d.family != 29 && d.family != 30)
+           s.push_back("sim swap-kept " + d.pick({"13", "25", "27", "29", "30"}) + " " + d.other_serial);
+         s.insert(s.end(), {"!cmd 0", "sim id-byte " + std::to_string(40 + d.below(200))});
+         const std::string code = d.pick({"1", "2", "4", "7", "27"});
+         s.push_back("during " + code + " " + d.pick({"cmd 0", "cmd 1", "bar 6", "bar 9", "urgent"}) +
+                     " | sim key interrogate");
+         s.insert(s.end(), {"!look", "look", "sim id-byte 0", "!cmd 0", "!look"});
+         return s;
+       },
+       2},
+      // A value no list holds, then a choice the upper-rate behaviour's or the energy rule pairs
+      // with it, programmed.
+      {"a value not read, a choice its rule pairs with it",
+       {"image", "pickers"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         if (d.dual) {
+           // The upper rate not read (its behaviour now and then OFF), the rate too, the dynamic AV
+           // delay now and then on (its rates' rules read the behaviour).
+           s.push_back("sim bits " + d.pick({"26 63 ", "26 255 "}) + d.n(25));
+           if (d.below(2)) s.push_back("sim bits 25 127 " + std::to_string(100 + d.below(28)));
+           if (d.below(2)) s.push_back("sim bits 20 255 " + d.pick({"52", "67", "35"}));
+           s.insert(s.end(), {"!cmd 0", "!ctl upper_rate_mode_button"});
+         } else {
+           // The dual-chamber rate-responsive families keep the ventricle's amplitude code in
+           // element 22; elsewhere any element.
+           if ((d.family == 12 || d.family == 24) && d.below(2)) s.push_back("sim bits 22 63 " + d.n(64));
+           else s.push_back("sim element " + std::to_string(19 + d.below(12)) + " " + d.n(256));
+           s.insert(s.end(), {"!cmd 0", "!ctl " + d.pick({"pulse_width_button", "ventricular_pulse_width_button",
+                                                          "amplitude_button", "ventricular_amplitude_button"})});
+         }
+         s.insert(s.end(), {"win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}), "!look"});
+         return s;
        }},
   };
   return k;
@@ -346,14 +483,27 @@ std::string Chain::resolve(const std::string& line, const Scene& scene) {
       if ((w.cls == "FstatWindow" || w.cls == "FstatNWindow") && has(w, caption)) return "push " + w.cls + " " + caption;
     return {};
   }
-  if (line == "@row") {
+  if (line == "@row" || line == "@timing-row" || line == "@amplitude-row") {
     static const std::vector<std::string> not_rows{"Start", "Next", "End", "Cancel", "Exit", "Pulse Width",
                                                    "Sensitivity", "Amplitude", ""};
+    // "@timing-row": a row no test lowers, by its caption: a rate ("60 BPM") or a delay of 20 ms
+    // or more (a pulse width is shorter).
+    const auto timing = [](const std::string& b) {
+      if (b.find("PM") != std::string::npos || b.find("pm") != std::string::npos) return true;
+      const std::size_t ms = b.find("ms");
+      return ms != std::string::npos && std::atof(b.c_str()) >= 20;
+    };
+    // "@amplitude-row": the row of an amplitude ("3.5 V"; a sensitivity is in mV).
+    const auto amplitude = [](const std::string& b) { return b.size() > 2 && b.compare(b.size() - 2, 2, " V") == 0; };
+    const auto wanted = [&](const std::string& b) {
+      return line == "@row" || (line == "@timing-row" ? timing(b) : amplitude(b));
+    };
     for (const SceneWindow& w : scene.open) {
       if (w.cls != "ThresholdWindow") continue;
       std::vector<std::string> rows;
       for (const std::string& b : w.buttons)
-        if (std::find(not_rows.begin(), not_rows.end(), b) == not_rows.end()) rows.push_back(b);
+        if (std::find(not_rows.begin(), not_rows.end(), b) == not_rows.end() && wanted(b))
+          rows.push_back(b);
       if (!rows.empty()) return "push ThresholdWindow " + rows[std::size_t(below(int(rows.size())))];
     }
     return {};
@@ -365,6 +515,11 @@ std::string Chain::resolve(const std::string& line, const Scene& scene) {
     for (const SceneWindow& w : scene.open)
       if (w.cls == cls && has(w, caption)) return line.substr(1);
     return {};
+  }
+  if (const std::size_t at = line.find("@ow"); at != std::string::npos) {
+    const int options = place_of(scene, "OptionsWindow");
+    if (options < 0) return {};
+    return line.substr(0, at) + std::to_string(options) + line.substr(at + 3);
   }
   if (const std::size_t at = line.find("@pk"); at != std::string::npos) {
     const int picker = place_of(scene, "PickerWindow");

@@ -10,10 +10,11 @@
 //   "!LINE"  boxes standing are answered first (OK, Yes, Retry, ...), then LINE;
 //   "?LINE"  LINE only if what it pushes is open ("?push CLASS CAPTION");
 // and "@..." lines are chosen from what is open when their turn comes: "@row" a row of the
-// threshold window, "@file" the file dialog given a name, "@open" given a real log of the run,
-// "@input" an input box accepted, "@yes"
-// and "@no" the top box answered so, "@stats CAPTION" a button of the statistics window; "@pk" in
-// a line stands for the place of the open picker ("win @pk 7").
+// threshold window ("@timing-row" one showing a rate or a delay, "@amplitude-row" an amplitude),
+// "@file" the file dialog given a name, "@open" given a real log of the run, "@input" an input box
+// accepted, "@yes" and "@no" the top box answered so, "@stats CAPTION" a button of the statistics
+// window; "@pk" in a line stands for the place of the open picker ("win @pk 7"), "@ow" for that
+// of the options dialog.
 
 #include <random>
 #include <string>

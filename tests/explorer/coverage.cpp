@@ -21,6 +21,9 @@ const std::map<QString, QString>& Coverage::expected() {
       {"obligations settled", "tests"},      {"documents checked against the implant", "docs"},
       {"confirmations answered", "stats"},   {"kill inside a command", "inside"},
       {"images set", "image"},               {"old-layout starts", "down"},
+      {"panel colours checked", "pickers"},  {"picker marks checked", "pickers"},
+      {"threshold rows checked against the implant", "tests"},
+      {"commands over a value not read", "image"},
   };
   return e;
 }

@@ -28,6 +28,10 @@ bool read_sequence(const QString& path, Sequence& out, QString& why) {
       out.serial = w.value(2).toInt();
       continue;
     }
+    if (line.startsWith("pass-over ")) {
+      for (const QString& n : line.mid(10).split(',', Qt::SkipEmptyParts)) out.passed_over.insert(n.trimmed().toInt());
+      continue;
+    }
     out.events.push_back(line.toStdString());
   }
   return true;
@@ -39,6 +43,11 @@ bool write_sequence(const QString& path, const Sequence& s, const QString& note)
   QTextStream out(&f);
   for (const QString& l : note.split('\n', Qt::SkipEmptyParts)) out << "# " << l << "\n";
   out << "start " << s.family << " " << s.serial << "\n";
+  if (!s.passed_over.empty()) {
+    QStringList n;
+    for (int i : s.passed_over) n << QString::number(i);
+    out << "pass-over " << n.join(',') << "\n";
+  }
   for (const std::string& e : s.events) out << QString::fromStdString(e) << "\n";
   return true;
 }
@@ -50,8 +59,11 @@ void say(const QString& text) {
   std::fflush(stderr);
 }
 
-std::vector<Break> not_passed_over(const Options& o, std::vector<Break> b) {
-  b.erase(std::remove_if(b.begin(), b.end(), [&](const Break& x) { return o.passed_over.count(x.invariant) > 0; }),
+std::vector<Break> not_passed_over(const Options& o, std::vector<Break> b, const std::set<int>& also = {}) {
+  b.erase(std::remove_if(b.begin(), b.end(),
+                         [&](const Break& x) {
+                           return o.passed_over.count(x.invariant) > 0 || also.count(x.invariant) > 0;
+                         }),
           b.end());
   return b;
 }
@@ -73,7 +85,7 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
   Session session(config_for(o, s, name));
   if (!session.open(out.infra)) return out;
   for (std::size_t i = 0; i < s.events.size(); ++i) {
-    std::vector<Break> b = not_passed_over(o, session.step(s.events[i]));
+    std::vector<Break> b = not_passed_over(o, session.step(s.events[i]), s.passed_over);
     if (o.verbose) {
       const QJsonObject& r = session.last_report();
       say(QStringLiteral("%1 %2 -> %3").arg(i + 1).arg(QString::fromStdString(s.events[i]), r["did"].toString()));
@@ -87,6 +99,10 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
         for (const QJsonValue& w : r[k].toArray())
           open << w["class"].toString() + " " + w["title"].toString() + " [" +
                       w["buttons"].toVariant().toStringList().join('|').replace('\n', ' ').left(160) + "]";
+      // The panel's controls not shown black: what waits for Program, what a rule marks.
+      for (const QJsonValue& c : r["panel"].toArray())
+        if (c[2].toString() != "black")
+          open << QStringLiteral("panel %1 '%2' %3").arg(c[0].toString(), c[1].toString(), c[2].toString());
       QStringList bar;
       for (const QJsonValue& b : r["bar"].toArray()) bar << QString::number(b.toInt());
       say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") + " [toolbar " + bar.join(' ') + "]" +

@@ -16,6 +16,9 @@ struct Sequence {
   int family = 28;
   int serial = -1;  // below 0: the family's own
   std::vector<std::string> events;
+  // A "pass-over N,..." line: breaks of these invariants are a fault not yet mended that this
+  // sequence meets on its way (its own sequence in unsettled/), not the one it replays.
+  std::set<int> passed_over;
 };
 
 bool read_sequence(const QString& path, Sequence& out, QString& why);

@@ -52,8 +52,10 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
   if (by != Writer::step && before_test_.count(who)) {
     std::vector<bool>& since = set_since_test_[who];
     if (since.size() < n) since.resize(n, false);
+    // A byte set by no programming of the program (an image set outside) holds another's value
+    // too: what the test left there is gone, whatever bit a step set.
     for (std::size_t i = 0; i < n; ++i)
-      if (before[i] != after[i] && by == Writer::clinician) since[i] = true;
+      if (before[i] != after[i] && (by == Writer::clinician || by == Writer::none)) since[i] = true;
   }
   std::string taken_back;
   for (std::size_t i = 0; i < n; ++i) {
@@ -72,10 +74,24 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
   }
   // The implant holds test values until it holds the image from before the test again (an End
   // sent in the same press as the last step, at the test's limit).
-  // An image set by no programming (Writer::none) changes the bits, not what is owed.
+  // An image set by no programming (Writer::none) changes the bits, and ends what is owed only
+  // where it leaves nothing of the test.
   if (by != Writer::none) programmed_unseen(who, by);
-  if (by == Writer::step && before_test_.count(who) && before_test_.at(who) == after) tested_.erase(who);
+  else if (left_on_test(who, after).empty()) tested_.erase(who);
+  // (What was set since the test began, by another programming or outside, is not the test's.)
+  if (by == Writer::step && before_test_.count(who) && left_on_test(who, after).empty()) tested_.erase(who);
   return taken_back;
+}
+
+void ImplantLedger::not_the_tests(const Identity& who, const std::set<std::size_t>& bytes,
+                                  const std::vector<std::uint8_t>& image) {
+  if (!before_test_.count(who)) return;
+  std::vector<bool>& since = set_since_test_[who];
+  for (std::size_t i : bytes) {
+    if (since.size() <= i) since.resize(i + 1, false);
+    since[i] = true;
+  }
+  if (left_on_test(who, image).empty()) tested_.erase(who);
 }
 
 void ImplantLedger::programmed_unseen(const Identity& who, Writer by) {

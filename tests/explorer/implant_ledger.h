@@ -30,10 +30,13 @@ std::vector<std::uint8_t> image_bytes(const std::string& hex);
 class ImplantLedger {
  public:
   // `who` took a programming that turned `before` into `after` (Writer::none: its image was set
-  // by no programming). Returns what breaks (empty: nothing): an End or a step that changed a bit
+  // by no programming: a byte so set holds nothing of a test any more). Returns what breaks (empty: nothing): an End or a step that changed a bit
   // the clinician programmed since the test began.
   std::string programmed(const Identity& who, const std::vector<std::uint8_t>& before,
                          const std::vector<std::uint8_t>& after, Writer by);
+  // What `who`, now holding `image`, holds in `bytes` (counted from element 19) is not the test's:
+  // a step wrote there what the program held, over a value set outside it had not read.
+  void not_the_tests(const Identity& who, const std::set<std::size_t>& bytes, const std::vector<std::uint8_t>& image);
   // `who` took a programming whose image change is not known (the wand moved meanwhile).
   void programmed_unseen(const Identity& who, Writer by);
   // `who` took an urgent set or a reset: the power-on values, every one the clinician's.

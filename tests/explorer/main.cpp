@@ -77,8 +77,8 @@ every event it checks:
  20 after a set the implant in hand took (urgent, the interface's key, a reset) whose read failed,
     the panel shows nothing black and enabled, as the implant's, that the implant does not hold,
     unless the window says the values are not confirmed;
- 21 a value shown "---" that a rule pairs with a new value: Program says which choices went
-    unchecked before it sends (no programming at the press itself);
+ 21 a value shown "---" that a rule pairs with a new value (the amplitude-energy rule's pairs too):
+    Program says which choices went unchecked before it sends (no programming at the press itself);
  22 no set goes out on an answer to a question asked before a set the implant took since (an
     urgent set by either path, a reset): a Yes given over a later set is void;
  23 every urgent set and reset an implant took has a record in its own log or owed on disk,
@@ -88,7 +88,19 @@ every event it checks:
     a viewed log's data is that log's (its statistics entry opened shows its statistics, not a
     box that the window shows the implant in hand);
  25 an open document saved or printed after its implant took a change (a step, an End, an urgent
-    set, a reset) says what the implant holds then, as 15 holds it.
+    set, a reset) says what the implant holds then, as 15 holds it;
+ 26 after each step of a threshold test that programs the implant, the implant holds every value
+    of the test's row as the row shows it (read fresh from its image: a switch such as 3.5 V too);
+ 27 a value of a dual-chamber image no list holds (shown "---") keeps its bits through every
+    command that does not choose it (a programming of other values, a mode change, a test's step
+    and its End), and a basic rate not read keeps the interval its count stands for (by the
+    explorer's own reading of the image's layout);
+ 28 every panel control of every family shows a value the implant does not hold (a change
+    waiting) blue, never black, and the implant's value never blue;
+ 29 a picker opened from the panel marks as the implant's the value a fresh read of the implant
+    shows for its control (OFF when off);
+ 30 a lead impedance measured is the one a fresh program, with nothing pending, measures for the
+    same implant.
 On a break it prints the seed and the events shrunk to a short sequence that still breaks it,
 writes that sequence where --out says (a file --replay plays) and exits 1. A seeded run ends with
 what it reached, counted (commands, test steps and Ends, pacing, prints, obligations, ...).
@@ -115,6 +127,7 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
   type CLASS N TEXT     TEXT typed into the N-th field of the open window of this class
   ctl NAME              the panel's control of this name
   logrow N [C]          the N-th row of the main window's log grid, clicked C times (2: opened)
+  pick N                the N-th button of the picker opened last
   sim LINE              a line to interface-sim (see its --help; "when CODE LINE" arms one)
   down LINE             the program killed, LINE to interface-sim, the program started again
   during CODE A | B     A, then B as soon as interface-sim has received a request CODE (the
@@ -123,6 +136,8 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
                         after the kill
   restart-old V         the program killed, the records of its Owed folder rewritten in the
                         layout version V (1, 2) an earlier build wrote, the program started again
+A line "pass-over N,..." in a replay file passes over breaks of these invariants in that file
+alone: a fault not yet mended (its own sequence in unsettled/) that the sequence meets on its way.
 Events reach only what a person can: "win" and "shut" aimed at a window below a box or dialog
 do nothing. A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the
 toolkit may ask about overwriting it) or by its file chooser; a file dialog as Cancel, with a

@@ -8,6 +8,11 @@ bool is_fold_caption(const QString& caption) {
 
 bool is_folded_out(const QString& caption) { return caption.endsWith(QStringLiteral("=on")); }
 
+bool out_of_force(const QString& read_caption) {
+  const QString t = read_caption.trimmed();
+  return t == QStringLiteral("-") || t == QStringLiteral("--");
+}
+
 bool shows_edits_waiting(const QJsonArray& panel, const QString& title) {
   const bool marked = title.contains(QStringLiteral("  *"));
   for (const QJsonValue& v : panel) {
@@ -56,7 +61,7 @@ QStringList black_differences(const QJsonArray& panel, const ReadPanel& read) {
         derived.count(name))
       continue;
     const auto r = read.unfolded.find(name);
-    if (r != read.unfolded.end() && r->second != c[1].toString())
+    if (r != read.unfolded.end() && r->second != c[1].toString() && !out_of_force(r->second))
       diff << QStringLiteral("%1 '%2' (black) where a read shows '%3'").arg(name, c[1].toString(), r->second);
   }
   return diff;

@@ -24,6 +24,10 @@ struct ReadPanel {
 bool is_fold_caption(const QString& caption);
 bool is_folded_out(const QString& caption);
 
+// A read's caption for a value its group's switch leaves out of force ("-", "--"): the implant still
+// holds a value there, which a switch pending on shows as it is.
+bool out_of_force(const QString& read_caption);
+
 // Whether the panel (rows as the window reports them: name, caption, colour, enabled) shows edits
 // that wait for Program rather than the implant's values: a value painted blue, or one painted
 // red while the window's caption marks edits pending (a broken rule's red covers an edit's blue).
@@ -34,8 +38,8 @@ QStringList panel_differences(const PanelCaptions& shown, const ReadPanel& read)
 
 // With edits waiting: where a control the panel shows black (as the implant's, not pending) and
 // enabled differs from what the read gives; controls the read does not show, the Show/Hide
-// boxes (a pending mode shows other controls) and captions worked out from other values are not
-// compared.
+// boxes (a pending mode shows other controls), captions worked out from other values and values
+// the read shows out of force (their switch pending) are not compared.
 QStringList black_differences(const QJsonArray& panel, const ReadPanel& read);
 
 }  // namespace explorer

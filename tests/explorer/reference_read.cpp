@@ -82,29 +82,59 @@ std::optional<ReadPanel> ReferenceRead::unfold(QJsonObject r) {
   return out;
 }
 
-std::optional<ReadPanel> ReferenceRead::read(const SimImplant& implant) {
-  const std::string key = std::to_string(implant.family) + " " + std::to_string(implant.model_id) + " " +
-                          std::to_string(implant.serial) + " " + implant.image;
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  if (!ready()) return std::nullopt;
-  std::optional<ReadPanel> out;
+namespace {
+
+std::string key_of(const SimImplant& implant) {
+  return std::to_string(implant.family) + " " + std::to_string(implant.model_id) + " " +
+         std::to_string(implant.serial) + " " + implant.image;
+}
+
+}  // namespace
+
+bool ReferenceRead::read_fresh(const SimImplant& implant, QJsonObject& r) {
+  if (!ready()) return false;
   // Hex bytes without blanks for the control line.
   std::string packed;
   for (char c : implant.image)
     if (c != ' ') packed += c;
+  QString why;
+  if (!sim_->control("swap " + std::to_string(implant.family) + " " + std::to_string(implant.serial) + " " + packed) ||
+      !sim_->control("id-byte " + std::to_string(implant.model_id)) || !app_->event("interrogate", r, why))
+    return false;
+  return r["idle"].toBool() && r["boxes"].toArray().isEmpty() && r["serial"].toInt() == implant.serial &&
+         r["model_id"].toInt() == implant.model_id && !r["title"].toString().contains("not confirmed");
+}
+
+void ReferenceRead::clear_boxes(QJsonObject& r) {
+  QString why;
+  for (int i = 0; i < 4 && !r["boxes"].toArray().isEmpty(); ++i)
+    if (!app_->event("key escape", r, why)) break;
+}
+
+std::optional<ReadPanel> ReferenceRead::read(const SimImplant& implant) {
+  const std::string key = key_of(implant);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  if (!ready()) return std::nullopt;
+  std::optional<ReadPanel> out;
+  QJsonObject r;
+  if (read_fresh(implant, r)) out = unfold(r);
+  clear_boxes(r);
+  cache_[key] = out;
+  return out;
+}
+
+std::optional<QString> ReferenceRead::impedance(const SimImplant& implant) {
+  const std::string key = key_of(implant);
+  if (auto it = impedances_.find(key); it != impedances_.end()) return it->second;
+  if (!ready()) return std::nullopt;
+  std::optional<QString> out;
   QJsonObject r;
   QString why;
-  if (sim_->control("swap " + std::to_string(implant.family) + " " + std::to_string(implant.serial) + " " + packed) &&
-      sim_->control("id-byte " + std::to_string(implant.model_id)) && app_->event("interrogate", r, why)) {
-    const bool clean = r["idle"].toBool() && r["boxes"].toArray().isEmpty() &&
-                       r["serial"].toInt() == implant.serial && r["model_id"].toInt() == implant.model_id &&
-                       !r["title"].toString().contains("not confirmed");
-    if (clean) out = unfold(r);
-    // Whatever a box asked, it is answered before the next read.
-    for (int i = 0; i < 4 && !r["boxes"].toArray().isEmpty(); ++i)
-      if (!app_->event("key escape", r, why)) break;
-  }
-  cache_[key] = out;
+  if (read_fresh(implant, r) && app_->event("bar 7", r, why))
+    for (const QJsonValue& b : r["boxes"].toArray())
+      if (b["text"].toString().contains(QStringLiteral("ohms"))) out = b["text"].toString();
+  clear_boxes(r);
+  impedances_[key] = out;
   return out;
 }
 

@@ -30,9 +30,11 @@ const std::vector<std::set<QString>> kDual{
     {QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("paced_av_delay_button")},
     {QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("dynamic_av_delay(1)")},
     {QStringLiteral("dynamic_av_delay(1)"), QStringLiteral("dynamic_av_delay(2)")},
-    {QStringLiteral("dynamic_rate1_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
-    {QStringLiteral("dynamic_rate1_button"), QStringLiteral("dynamic_rate2_button")},
-    {QStringLiteral("dynamic_rate2_button"), QStringLiteral("upper_rate_button")},
+    // The dynamic rates' rules hold while the upper-rate behaviour is not off: it is read by them.
+    {QStringLiteral("dynamic_rate1_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+     QStringLiteral("upper_rate_mode_button")},
+    {QStringLiteral("dynamic_rate1_button"), QStringLiteral("dynamic_rate2_button"), QStringLiteral("upper_rate_mode_button")},
+    {QStringLiteral("dynamic_rate2_button"), QStringLiteral("upper_rate_button"), QStringLiteral("upper_rate_mode_button")},
 };
 const std::vector<std::set<QString>> kSingleRate{
     {QStringLiteral("hysteresis_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
@@ -119,20 +121,29 @@ std::vector<std::set<QString>> joined(const std::vector<std::set<QString>>& a,
   out.insert(out.end(), b.begin(), b.end());
   return out;
 }
-const std::vector<std::set<QString>> kDualRate = joined(kRateResponsiveDual, kDualRateOnly);
-const std::vector<std::set<QString>> kPlus = joined(kRateResponsiveDual, kPlusOnly);
+// The amplitude-energy rule every family's check applies first: a chamber's amplitude with its
+// pulse width.
+const std::vector<std::set<QString>> kEnergy{
+    {QStringLiteral("amplitude_button"), QStringLiteral("pulse_width_button")},
+    {QStringLiteral("ventricular_amplitude_button"), QStringLiteral("ventricular_pulse_width_button")},
+    {QStringLiteral("lv_amplitude_button"), QStringLiteral("lv_pulse_width_button")},
+};
+const std::vector<std::set<QString>> kDualAll = joined(kEnergy, kDual);
+const std::vector<std::set<QString>> kSingleRateAll = joined(kEnergy, kSingleRate);
+const std::vector<std::set<QString>> kSingleAll = joined(kEnergy, kSingle);
+const std::vector<std::set<QString>> kDualRate = joined(kEnergy, joined(kRateResponsiveDual, kDualRateOnly));
+const std::vector<std::set<QString>> kPlus = joined(kEnergy, joined(kRateResponsiveDual, kPlusOnly));
 
 }  // namespace
 
 const std::vector<std::set<QString>>& rules_of_family(int family) {
-  static const std::vector<std::set<QString>> none;
   switch (family) {
     case 5:
     case 6:
     case 7:
     case 8:
     case 10:
-      return kDual;
+      return kDualAll;
     case 12:
     case 24:
       return kDualRate;
@@ -141,21 +152,21 @@ const std::vector<std::set<QString>>& rules_of_family(int family) {
     case 27:
     case 29:
     case 30:
-      return kSingleRate;
+      return kSingleRateAll;
     case 1:
     case 2:
     case 3:
     case 4:
     case 9:
     case 11:
-      return kSingle;
+      return kSingleAll;
     case 16:
     case 19:
     case 21:
     case 28:
       return kPlus;
     default:
-      return none;
+      return kEnergy;
   }
 }
 

@@ -203,7 +203,10 @@ bool Session::perform(const std::string& event, QJsonObject& after, QString& why
       changed_outside_[id] = facts_.lines;
       const std::vector<std::uint8_t> was = image_bytes(facts_.under_wand.image);
       refresh_image();
-      ledger_.programmed(id, was, image_bytes(facts_.under_wand.image), Writer::none);
+      const std::vector<std::uint8_t> now = image_bytes(facts_.under_wand.image);
+      for (std::size_t i = 0; i < std::min(was.size(), now.size()); ++i)
+        if (was[i] != now[i]) outside_since_read_[id].insert(i);
+      ledger_.programmed(id, was, now, Writer::none);
       coverage_.add("images set");
     }
     return app_->event("look", after, why);
@@ -274,6 +277,7 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   check_patient_data(m, before, after, out);
   check_told_later(after, out);
   note_documents_open(after);
+  check_shown_values(m, before, after, out);
   return out;
 }
 

@@ -22,6 +22,7 @@
 #include "sim_process.h"
 #include "stored_logs.h"
 #include "urgent_call_boxes.h"
+#include "value_checks.h"
 
 namespace explorer {
 
@@ -29,7 +30,7 @@ namespace explorer {
 QString pdf_text(const QString& path);
 
 struct Break {
-  int invariant = 0;  // 1..25 as the tool's help lists them
+  int invariant = 0;  // 1..30 as the tool's help lists them
   QString what;
 };
 
@@ -139,6 +140,23 @@ class Session {
   QStringList documents_saved_in(const Moment& m) const;
   bool telling_may_follow(const QJsonValue& box, const QJsonObject& after);
   void check_told_later(const QJsonObject& after, std::vector<Break>& out);
+  // What a value shown, chosen or measured is (26 on), session_values.cpp.
+  void check_shown_values(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                          std::vector<Break>& out);
+  void check_rows_after_step(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                             std::vector<Break>& out);
+  void check_unread_kept(const Moment& m, const QJsonObject& before, std::vector<Break>& out);
+  void check_colours(const QJsonObject& after, std::vector<Break>& out);
+  void check_picker_marks(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                          std::vector<Break>& out);
+  void check_impedance(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                       std::vector<Break>& out);
+  // The implant in hand and its panel as a fresh read holds them; none unless the panel shows the
+  // values of the implant in hand as known (idle, no box, no log view, no test).
+  std::optional<ReadPanel> held_panel(const QJsonObject& after);
+  // The panel control that opened each picker (by its number) and the picker's title then, while
+  // it shows that list.
+  PickerOpeners picker_opener_;
   std::set<Identity> ends_owed() const;
   int owed_urgent_entries() const;
   std::map<QString, qint64> recording_sizes() const;
@@ -185,6 +203,9 @@ class Session {
   // Implants whose image an event set as no programming did, by the log line: until a read of
   // them comes back whole, the program cannot know their values.
   std::map<Identity, std::size_t> changed_outside_;
+  // The image bytes (from element 19) set so since the implant's last read: a step writes over them
+  // the program's own values, which are not the test's.
+  std::map<Identity, std::set<std::size_t>> outside_since_read_;
   bool known_to_program(const Identity& id) const;
   // The boxes seen since the last close of the main window was asked for.
   QStringList boxes_since_close_;

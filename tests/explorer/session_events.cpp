@@ -247,6 +247,9 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
         const std::vector<std::uint8_t> image = image_bytes(facts_.under_wand.image);
         const std::string taken_back = ledger_.programmed(id, image_bytes(m.wand_before.image), image, by);
         if (!taken_back.empty()) out.push_back({8, QString::fromStdString(taken_back)});
+        // A step over bytes set outside since the last read sends there what the program holds.
+        if (const auto o = outside_since_read_.find(id); by == Writer::step && o != outside_since_read_.end())
+          ledger_.not_the_tests(id, o->second, image);
         // 13: an End gives back everything a step set that no one has set since.
         if (by == Writer::end && !both)
           if (const std::string left = ledger_.left_on_test(id, image); !left.empty())
@@ -261,6 +264,8 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
     coverage_.add("threshold steps taken", a.steps - was.steps + (by == Writer::step ? programmings : 0));
     coverage_.add("threshold Ends taken", by == Writer::end ? programmings : 0);
   }
+  for (auto o = outside_since_read_.begin(); o != outside_since_read_.end();)
+    o = known_to_program(o->first) ? outside_since_read_.erase(o) : std::next(o);
   // A report saved: the session of the implant in hand holds nothing unsaved any more.
   const bool report_open = !window_of(before, "ReportWindow").isEmpty() || !window_of(before, "FollowupWindow").isEmpty();
   // Saved with the values the implant holds now: an urgent set or a reset since makes it unsaved.

@@ -2,6 +2,7 @@
 // as event lines the explorer performs, and the lines chosen from what is open pick it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "chains.h"
@@ -148,6 +149,54 @@ TEST(ExplorerChains, ARareRaceIsDrawnMoreOften) {
     lost += c.name() == "urgent, the wand moved, its read lost";
   }
   EXPECT_GT(moved, 2 * lost);
+// The owed End's fault of a timing value (the rate, an AV delay, the upper rate: values no test
+// lowers) needs its row changed: the chain that aims at it picks such a row only, and is drawn
+// more often than a chain of weight one beside it.
+TEST(ExplorerChains, ATimingRowIsChosenByItsCaptionAndItsChainWeighsMore) {
+  const SceneWindow threshold{"ThresholdWindow",
+                              {" 60 BPM", "DDD", "0.4 ms", "5.0 V", "1.8 mV", "141 ms", " 131 ms", "119 BPM", "Start",
+                               "End", "Pulse Width", "Sensitivity"}};
+  const std::set<std::string> timing{"push ThresholdWindow  60 BPM", "push ThresholdWindow 141 ms",
+                                     "push ThresholdWindow  131 ms", "push ThresholdWindow 119 BPM"};
+  int timing_drawn = 0, kill_drawn = 0, rows_seen = 0;
+  for (std::uint64_t seed = 0; seed < 600; ++seed) {
+    std::mt19937_64 r(seed);
+    Scene s;
+    s.family = 7;
+    Chain c(r, "tests", s);
+    kill_drawn += c.name() == "killed inside a threshold step";
+    if (c.name() != "a test's timing row, its End refused, a read") continue;
+    ++timing_drawn;
+    Scene open = s;
+    open.open = {threshold, SceneWindow{"pickers::PickerWindow", {"50", "60", "70"}}};
+    for (std::string e = c.next(open); !e.empty(); e = c.next(open))
+      if (e.rfind("push ThresholdWindow ", 0) == 0 && e.find("Start") == std::string::npos &&
+          e.find("Next") == std::string::npos && e.find("End") == std::string::npos) {
+        EXPECT_TRUE(timing.count(e)) << e;
+        ++rows_seen;
+      }
+  }
+  EXPECT_GT(rows_seen, 0);
+  EXPECT_GT(timing_drawn, 2 * kill_drawn);
+}
+
+// The options dialog's place stands in for "@ow": a tick and its OK reach the dialog open.
+TEST(ExplorerChains, AnOptionsDialogIsReachedByItsPlace) {
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    std::mt19937_64 r(seed);
+    Scene s;
+    s.family = 24;
+    Chain c(r, "pickers", s);
+    if (c.name() != "a value programmed, then its picker again") continue;
+    Scene open = s;
+    open.open = {SceneWindow{"Billboard", {}}, SceneWindow{"pickers::OptionsWindow", {"V AM ON", "OK", "Cancel"}}};
+    std::vector<std::string> lines;
+    for (std::string e = c.next(open); !e.empty(); e = c.next(open)) lines.push_back(e);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& e) { return e.rfind("win 1 ", 0) == 0; }));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "push pickers::OptionsWindow OK"), lines.end());
+    return;
+  }
+  FAIL() << "no seed drew the chain";
 }
 
 }  // namespace

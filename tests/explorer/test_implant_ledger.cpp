@@ -98,6 +98,61 @@ TEST(ExplorerImplantLedger, AfterAnEndNothingOfTheTestIsLeft) {
   }
 }
 
+// An image set by no programming (the simulator's element set) over a byte a step set: that
+// value is no longer the test's (a read settles the End owed, leaving it alone); over another
+// byte, the test's value is still held.
+TEST(ExplorerImplantLedger, AnImageSetOutsideOverATestValueEndsIt) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> outside;
+    const char* left;
+    bool tested;
+  } cases[] = {
+      {"the tested byte set", {0x65, 0x00}, "", false},
+      {"the tested byte set back as before", {0x65, 0x55}, "", false},
+      {"another byte set", {0x10, 0x51}, "7/1234: element 20 holds 81, before the test 85 (bits 4 a test step set, no one since)",
+       true},
+  };
+  const Identity id{7, 1234};
+  for (const auto& c : cases) {
+    ImplantLedger ledger;
+    ledger.programmed(id, {0x65, 0x55}, {0x65, 0x51}, Writer::step);
+    ledger.programmed(id, {0x65, 0x51}, c.outside, Writer::none);
+    EXPECT_EQ(ledger.left_on_test(id, c.outside), c.left) << c.name;
+    EXPECT_EQ(ledger.tested().count(id) == 1, c.tested) << c.name;
+  }
+}
+
+// Seed 40001: a byte set outside during the test (a rate no list holds), then the test's last
+// step and its End in one press give back what the steps changed: nothing of the test is held.
+TEST(ExplorerImplantLedger, TheLastStepAndItsEndBesideAByteSetOutside) {
+  const Identity id{26, 1234};
+  ImplantLedger ledger;
+  ledger.programmed(id, {0x65, 0x55}, {0x65, 0x51}, Writer::step);
+  ledger.programmed(id, {0x65, 0x51}, {0x6F, 0x51}, Writer::none);
+  EXPECT_TRUE(ledger.tested().count(id));
+  ledger.programmed(id, {0x6F, 0x51}, {0x6F, 0x55}, Writer::step);
+  EXPECT_FALSE(ledger.tested().count(id));
+  EXPECT_EQ(ledger.left_on_test(id, {0x6F, 0x55}), "");
+}
+
+// Seed 40201: the upper rate set outside during a test (no read since); the next step sends the
+// program's own upper rate over it with the lowered pulse width; the last step and its End give
+// the pulse width back. The upper rate the step wrote is the program's, not the test's.
+TEST(ExplorerImplantLedger, AStepOverAByteSetOutsideWritesNoTestValueThere) {
+  const Identity id{8, 1234};
+  for (const bool told : {false, true}) {
+    ImplantLedger ledger;
+    ledger.programmed(id, {0x9F, 0x33}, {0x9F, 0x33}, Writer::step);
+    ledger.programmed(id, {0x9F, 0x33}, {0x94, 0x33}, Writer::none);
+    ledger.programmed(id, {0x94, 0x33}, {0x9F, 0x32}, Writer::step);
+    if (told) ledger.not_the_tests(id, {0}, {0x9F, 0x32});
+    ledger.programmed(id, {0x9F, 0x32}, {0x9F, 0x33}, Writer::step);
+    EXPECT_EQ(ledger.left_on_test(id, {0x9F, 0x33}).empty(), told);
+    EXPECT_EQ(ledger.tested().count(id) == 0, told);
+  }
+}
+
 TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
   EXPECT_EQ(explorer::image_bytes("65 55 49 33 F6"), (std::vector<std::uint8_t>{0x65, 0x55, 0x49, 0x33, 0xF6}));
   EXPECT_TRUE(explorer::image_bytes("").empty());

@@ -149,6 +149,11 @@ TEST(ExplorerPanelCompare, WithEditsWaitingTheBlackValuesAreTheImplants) {
       {"the hysteresis interval follows the pending rate",
        {QJsonArray{"rate_button", " 70 BPM", "blue", true}, QJsonArray{"hysteresis_interval_button", " 53 ms", "black", true}},
        {}},
+      // The therapy's switch pending on: the trigger rate the implant keeps while it is off, shown
+      // as held (a read shows it out of force).
+      {"a group's switch pending on, its values as held",
+       {QJsonArray{"antitachy_box", "Enable=on", "blue", true}, QJsonArray{"at_rate_button", " 150", "black", true}},
+       {}},
   };
   for (const BlackCase& c : cases) EXPECT_EQ(explorer::black_differences(c.panel, r), c.diff) << c.name;
 }

@@ -23,6 +23,11 @@ TEST(ExplorerRulePairs, ARuleJudgesItsControlsTogether) {
       {2, "pvarp_button", "rate_bpm_button", false},
       {12, "rate_bpm_button", "rate_bpm_button", false},  // a control is not its own pair
       {99, "rate_bpm_button", "upper_rate_button", false},
+      // The amplitude-energy rule, in every family: a chamber's amplitude with its pulse width.
+      {7, "ventricular_amplitude_button", "ventricular_pulse_width_button", true},
+      {28, "pulse_width_button", "amplitude_button", true},
+      {6, "lv_amplitude_button", "lv_pulse_width_button", true},
+      {7, "amplitude_button", "ventricular_pulse_width_button", false},
   };
   for (const PairCase& c : cases)
     EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b), c.paired) << c.family << " " << c.a << " " << c.b;

@@ -26,6 +26,7 @@
 #include "link/ui/message_box_window.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/param_panel.h"
+#include "pickers/ui/picker_window.h"
 #include "window_order.h"
 
 namespace explorer {
@@ -350,6 +351,15 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
       return "out of reach: " + QString::fromLatin1(top_window(app)->metaObject()->className()) + " stands above " +
              QString::fromLatin1(chosen->metaObject()->className());
     return answer_dialog(chosen, m, scratch);
+  }
+  if (what == "pick") {
+    // The N-th button of the picker opened last, as "win" reaches it.
+    pickers::PickerWindow* picker = nullptr;
+    for (QWidget* x : open_windows(app))
+      if (auto* p = qobject_cast<pickers::PickerWindow*>(x)) picker = p;
+    if (!picker) return QStringLiteral("no picker");
+    if (!within_reach(app, picker)) return QStringLiteral("out of reach: a window stands above the picker");
+    return answer_dialog(picker, n, scratch);
   }
   if (what == "box") {
     MessageBoxDialog* box = nullptr;

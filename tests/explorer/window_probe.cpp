@@ -15,6 +15,7 @@
 #include "mainwin/param_panel.h"
 #include "pickers/ui/options_window.h"
 #include "pickers/ui/picker_window.h"
+#include "threshold/ui/threshold_window.h"
 #include "window_order.h"
 
 namespace explorer {
@@ -67,6 +68,47 @@ QString ticks(QWidget* w) {
   return out;
 }
 
+// The threshold window's parameter row as drawn: [the main-window control it shows, caption] for
+// every row shown; and the test option selected.
+QJsonArray threshold_rows(ThresholdWindow* t) {
+  QJsonArray out;
+  const ThresholdWindowModel& m = t->model();
+  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row, ThrCtl::sensitivity_row,
+                   ThrCtl::paced_av_delay_row, ThrCtl::sensed_av_delay_row, ThrCtl::upper_rate_row}) {
+    if (m[c].source.empty()) continue;
+    QString caption;
+    if (FlatButton* f = t->flat(c)) {
+      if (!f->isVisible()) continue;
+      caption = f->caption();
+    } else if (QPushButton* p = t->push(c)) {
+      if (!p->isVisible()) continue;
+      caption = p->text();
+    } else {
+      continue;
+    }
+    out.append(QJsonArray{QString::fromLatin1(m[c].source.data(), qsizetype(m[c].source.size())), caption});
+  }
+  return out;
+}
+
+QString threshold_option(ThresholdWindow* t) {
+  switch (t->model().selected_option()) {
+    case ThrOption::Amplitude: return QStringLiteral("amplitude");
+    case ThrOption::PulseWidth: return QStringLiteral("pulse_width");
+    case ThrOption::Sensitivity: return QStringLiteral("sensitivity");
+    default: return QString();
+  }
+}
+
+// A picker's value buttons as drawn: [caption, colour, marked as the implant's, selected].
+QJsonArray picker_values(pickers::PickerWindow* p) {
+  QJsonArray out;
+  for (int i = 0; i < p->button_count(); ++i)
+    if (FlatButton* b = p->button(i); b && b->isVisible())
+      out.append(QJsonArray{b->caption(), colour_name(b->foreColour()), b->isImplantMark(), b->isSelected()});
+  return out;
+}
+
 }  // namespace
 
 int window_number(QObject* w) {
@@ -105,9 +147,10 @@ QJsonObject probe_window(ProgrammerApp& app) {
       o["text"] = box->text_label()->text();
       o["buttons"] = button_texts(w);
       boxes.append(o);
-    } else if (qobject_cast<pickers::PickerWindow*>(w)) {
+    } else if (auto* picker = qobject_cast<pickers::PickerWindow*>(w)) {
       o["name"] = w->objectName();
       o["buttons"] = button_texts(w);
+      o["values"] = picker_values(picker);
       // Whose panel the picker was opened over.
       if (!w->property("explorer_opened_for").isValid())
         w->setProperty("explorer_opened_for", QStringLiteral("%1/%2").arg(st.model_id).arg(st.serial_no));
@@ -121,6 +164,10 @@ QJsonObject probe_window(ProgrammerApp& app) {
         w->setProperty("explorer_ticks_at_open", ticks(w));
       }
       o["opened_for"] = w->property("explorer_opened_for").toString();
+      if (auto* t = qobject_cast<ThresholdWindow*>(w)) {
+        o["rows"] = threshold_rows(t);
+        o["option"] = threshold_option(t);
+      }
       if (qobject_cast<pickers::OptionsWindow*>(w)) {
         o["ticks"] = ticks(w);
         o["ticks_at_open"] = w->property("explorer_ticks_at_open").toString();

@@ -1,0 +1,92 @@
+// The explorer's own reading of the dual-chamber image: which values no list holds, the basic
+// interval a rate's count stands for, and what a command that chose none of them changed of them.
+// Images written out by hand from the layout table (element 19 first).
+#include <gtest/gtest.h>
+
+#include "dual_image.h"
+
+namespace {
+
+using explorer::dual_basic_interval;
+using explorer::unread_dual_values;
+using explorer::unread_values_changed;
+using Image = std::vector<std::uint8_t>;
+
+// Family 7 in DDD: paced and sensed AV delay index 13 (266 ms), interval count 60 (953 ms + 266:
+// 1219 ms, which no rate of the list is within 5 ms of), upper rate code 50, dynamic rates 51.
+Image ddd_rate_unread() {
+  return {0xED, 0xDD, 0x55, 0x44, 0x3F, 48, 60, 50, 51, 0x40 | 51, 0x00, 0x20};
+}
+
+Image with(Image im, int element, int value) {
+  im[std::size_t(element - 19)] = std::uint8_t(value);
+  return im;
+}
+
+TEST(ExplorerDualImage, ValuesNoListHoldsAreFound) {
+  EXPECT_EQ(unread_dual_values(7, ddd_rate_unread()), std::set<QString>{"rate_bpm_button"});
+  // Count 56 in DDD with 266 ms: Int(15.625 x 57) + 266 = 1156 ms, within 5 ms of 1159.
+  EXPECT_TRUE(unread_dual_values(7, with(ddd_rate_unread(), 25, 56)).empty());
+  const std::set<QString> more = unread_dual_values(7, with(with(ddd_rate_unread(), 26, 10), 28, 0x40 | 15));
+  EXPECT_TRUE(more.count("upper_rate_button"));
+  EXPECT_TRUE(more.count("dynamic_rate2_button"));
+  // A mode code no mode has: the rate is not judged without its mode.
+  EXPECT_EQ(unread_dual_values(7, with(ddd_rate_unread(), 24, 50)), std::set<QString>{"mode_button"});
+  // Families 5 and 10 send 15 - index over twelve pulse widths: nibble 2 is none of them.
+  EXPECT_TRUE(unread_dual_values(5, with(ddd_rate_unread(), 22, 0x42)).count("ventricular_pulse_width_button"));
+  EXPECT_FALSE(unread_dual_values(7, with(ddd_rate_unread(), 22, 0x42)).count("ventricular_pulse_width_button"));
+  // Family 6 keeps no dynamic rates of its own.
+  EXPECT_FALSE(unread_dual_values(6, with(ddd_rate_unread(), 28, 15)).count("dynamic_rate2_button"));
+}
+
+TEST(ExplorerDualImage, BasicIntervalTakesTheAvDelayInTheModesPacingBothChambers) {
+  EXPECT_EQ(dual_basic_interval(7, ddd_rate_unread()), 953 + 266);
+  EXPECT_EQ(dual_basic_interval(7, with(ddd_rate_unread(), 24, 16)), 953);  // VVI
+  EXPECT_EQ(dual_basic_interval(7, with(ddd_rate_unread(), 19, 0x0D)), std::nullopt);  // no paced AV delay
+  EXPECT_EQ(dual_basic_interval(28, ddd_rate_unread()), std::nullopt);
+}
+
+struct CommandCase {
+  const char* name;
+  int family;
+  Image before, after;
+  std::set<QString> chosen;
+  int changes;  // texts expected
+};
+
+class ExplorerUnreadKept : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(ExplorerUnreadKept, CommandsThatChooseNoneOfThemKeepThem) {
+  const CommandCase& c = GetParam();
+  const QStringList got = unread_values_changed(c.family, c.before, c.after, c.chosen);
+  EXPECT_EQ(got.size(), c.changes) << got.join(" | ").toStdString();
+}
+
+const CommandCase kCommandCases[] = {
+    // The paced AV delay 266 -> 141 ms, the count kept: 1219 ms became 1094 ms.
+    {"av_delay_changed_count_kept", 7, ddd_rate_unread(), with(ddd_rate_unread(), 19, 0x6D), {"paced_av_delay_button"}, 1},
+    // The count made anew for the new AV delay: Int(15.625 x 69) + 141 = 1078 + 141 = 1219 ms, the
+    // interval kept.
+    {"av_delay_changed_interval_kept", 7, ddd_rate_unread(), with(with(ddd_rate_unread(), 19, 0x6D), 25, 68),
+     {"paced_av_delay_button"}, 0},
+    // A count one step off: 1062 + 141 = 1203 ms, 16 ms from the interval.
+    {"av_delay_changed_count_a_step_off", 7, ddd_rate_unread(), with(with(ddd_rate_unread(), 19, 0x6D), 25, 67),
+     {"paced_av_delay_button"}, 1},
+    // VVI -> DDD, count 110 (1734 ms, no rate's) kept: with 266 ms it became 2000 ms.
+    {"mode_changed_count_kept", 5, with(with(ddd_rate_unread(), 24, 16), 25, 110), with(ddd_rate_unread(), 25, 110),
+     {"mode_button"}, 1},
+    // Another value programmed: the count and the interval kept.
+    {"pulse_width_changed", 7, ddd_rate_unread(), with(ddd_rate_unread(), 22, 0x46), {"ventricular_pulse_width_button"}, 0},
+    // A test step writing over a dynamic rate no list holds (0x0F -> 0x20).
+    {"dynamic_rate_replaced", 7, with(ddd_rate_unread(), 28, 0x40 | 15), with(ddd_rate_unread(), 28, 0x40 | 32), {}, 1},
+    // The rate chosen: its count is the clinician's.
+    {"rate_chosen", 7, ddd_rate_unread(), with(ddd_rate_unread(), 25, 55), {"rate_ms_button"}, 0},
+    // A rate the list holds: its count is made anew for the AV delay, as it must be.
+    {"rate_read", 7, with(ddd_rate_unread(), 25, 56), with(with(ddd_rate_unread(), 25, 64), 19, 0x6D),
+     {"paced_av_delay_button"}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, ExplorerUnreadKept, testing::ValuesIn(kCommandCases),
+                         [](const testing::TestParamInfo<CommandCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

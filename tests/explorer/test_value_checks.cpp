@@ -1,0 +1,159 @@
+// What a value shown, marked or measured is held to: a fresh read of the implant (a ReadPanel
+// written out by hand), the threshold row after its step, the panel's colours, a picker's marks,
+// the lead impedance a program with nothing pending measures.
+#include <gtest/gtest.h>
+
+#include "value_checks.h"
+
+namespace {
+
+using explorer::ReadPanel;
+
+// A read of a family-7 implant at 3.5 V in the ventricle, hysteresis off.
+ReadPanel held_at_3_5_volts() {
+  ReadPanel r;
+  r.unfolded = {{"mode_button", "DDD"},
+                {"rate_bpm_button", " 60 BPM"},
+                {"ventricular_amplitude_button", "3.5 V"},
+                {"ventricular_pulse_width_button", "0.4 ms"},
+                {"hysteresis_button", "OFF"},
+                {"hysteresis_interval_button", "0 ms"},
+                {"hysteresis_search_box", "Search=off"},
+                {"night_show_box", "Hide=on"}};
+  r.fold_boxes = {"night_show_box"};
+  return r;
+}
+
+QJsonArray rows(std::initializer_list<std::pair<const char*, const char*>> r) {
+  QJsonArray out;
+  for (const auto& [source, caption] : r) out.append(QJsonArray{source, caption});
+  return out;
+}
+
+TEST(ExplorerValueChecks, RowAfterItsStepShowsWhatTheImplantHolds) {
+  EXPECT_TRUE(explorer::row_differences(rows({{"ventricular_amplitude_button", "3.5 V"}, {"rate_bpm_button", "60 BPM"}}),
+                                        held_at_3_5_volts())
+                  .isEmpty());
+  // The row shows 3.5 V, the step sent 5.0 V.
+  ReadPanel sent_5 = held_at_3_5_volts();
+  sent_5.unfolded["ventricular_amplitude_button"] = "5.0 V";
+  const QStringList diff =
+      explorer::row_differences(rows({{"ventricular_amplitude_button", "3.5 V"}, {"rate_bpm_button", " 60 BPM"}}), sent_5);
+  ASSERT_EQ(diff.size(), 1);
+  EXPECT_TRUE(diff[0].contains("ventricular_amplitude_button")) << diff[0].toStdString();
+  // A row of a control the read does not show is not judged.
+  EXPECT_TRUE(explorer::row_differences(rows({{"lv_amplitude_button", "2.5 V"}}), sent_5).isEmpty());
+}
+
+struct ColourCase {
+  const char* name;
+  const char* control;
+  const char* caption;
+  const char* colour;
+  bool enabled;
+  bool fault;
+};
+
+class ExplorerColours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ExplorerColours, BlueWhileWaitingBlackWhenHeld) {
+  const ColourCase& c = GetParam();
+  // One row (a braced array of one array would copy the row itself).
+  QJsonArray panel;
+  panel.append(QJsonArray{c.control, c.caption, c.colour, c.enabled});
+  EXPECT_EQ(explorer::colour_faults(panel, held_at_3_5_volts()).size(), c.fault ? 1 : 0);
+}
+
+const ColourCase kColourCases[] = {
+    {"held_black", "ventricular_amplitude_button", "3.5 V", "black", true, false},
+    {"waiting_blue", "ventricular_amplitude_button", "5.0 V", "blue", true, false},
+    {"waiting_black", "ventricular_amplitude_button", "5.0 V", "black", true, true},
+    {"held_blue", "ventricular_amplitude_button", "3.5 V", "blue", true, true},
+    {"rule_red_over_a_change", "ventricular_amplitude_button", "5.0 V", "red", true, false},
+    {"rule_red_over_a_held_value", "ventricular_amplitude_button", "3.5 V", "red", true, false},
+    {"search_tick_waiting_black", "hysteresis_search_box", "Search=on", "black", true, true},
+    {"search_tick_waiting_blue", "hysteresis_search_box", "Search=on", "blue", true, false},
+    {"disabled_left_out", "ventricular_amplitude_button", "5.0 V", "black", false, false},
+    {"fold_box_left_out", "night_show_box", "Show=off", "black", true, false},
+    {"worked_out_caption_left_out", "hysteresis_interval_button", "94 ms", "black", true, false},
+    {"not_in_the_read_left_out", "auto_measure_button", "ON", "black", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Panel, ExplorerColours, testing::ValuesIn(kColourCases),
+                         [](const testing::TestParamInfo<ColourCase>& i) { return std::string(i.param.name); });
+
+QJsonArray picker(std::initializer_list<std::pair<const char*, bool>> buttons) {
+  QJsonArray out;
+  for (const auto& [caption, marked] : buttons) out.append(QJsonArray{caption, marked ? "black" : "blue", marked, false});
+  return out;
+}
+
+TEST(ExplorerValueChecks, PickerMarksTheValueTheImplantHolds) {
+  // Hysteresis programmed OFF: the old 10 bpm marked as the implant's.
+  EXPECT_EQ(explorer::mark_faults(picker({{"OFF", false}, {"5 bpm", false}, {"10 bpm", true}}), "OFF").size(), 1);
+  EXPECT_TRUE(explorer::mark_faults(picker({{"OFF", true}, {"5 bpm", false}, {"10 bpm", false}}), "OFF").isEmpty());
+  // The same value in another layout of the caption.
+  EXPECT_TRUE(explorer::mark_faults(picker({{"55", false}, {"60", true}}), " 60 BPM").isEmpty());
+  EXPECT_EQ(explorer::mark_faults(picker({{"55", true}, {"60", false}}), " 60 BPM").size(), 1);
+  // Nothing marked, a value shown "---" or one the picker has no button for: not judged.
+  EXPECT_TRUE(explorer::mark_faults(picker({{"55", false}, {"60", false}}), " 60 BPM").isEmpty());
+  EXPECT_TRUE(explorer::mark_faults(picker({{"55", true}, {"60", false}}), "---").isEmpty());
+  EXPECT_TRUE(explorer::mark_faults(picker({{"55", true}, {"60", false}}), "1000 ms").isEmpty());
+}
+
+TEST(ExplorerValueChecks, ImpedanceAgainstTheOneMeasuredWithNothingPending) {
+  const QString shown = QStringLiteral("A Lead impedance is 519 ohms \rV Lead impedance << 250 ohms");
+  EXPECT_EQ(explorer::ohms_of(shown), (QStringList{"519", "<<250"}));
+  EXPECT_TRUE(explorer::impedance_differences(shown, shown).isEmpty());
+  EXPECT_EQ(explorer::impedance_differences(QStringLiteral("V Lead impedance is 369 ohms"),
+                                            QStringLiteral("V Lead impedance is 519 ohms"))
+                .size(),
+            1);
+}
+
+// A report as the probe gives it: the window on top, the panel's controls, the pickers open.
+QJsonObject report(const char* top, std::initializer_list<std::pair<int, const char*>> pickers) {
+  QJsonObject r;
+  r["top"] = top;
+  r["panel"] = QJsonArray{QJsonArray{"pulse_width_button", "0.4 ms", "black", true},
+                          QJsonArray{"ventricular_pulse_width_button", "0.4 ms", "black", true},
+                          QJsonArray{"paced_av_delay_button", "141 ms", "black", true}};
+  QJsonArray p;
+  for (const auto& [n, title] : pickers) p.append(QJsonObject{{"n", n}, {"title", title}});
+  r["pickers"] = p;
+  return r;
+}
+
+TEST(ExplorerValueChecks, APickerBelongsToThePanelControlTheClickReached) {
+  explorer::PickerOpeners o;
+  const QString click_a = "clicked FlatButton pulse_width_button '0.4 ms'";
+  const QString click_v = "clicked FlatButton ventricular_pulse_width_button '0.4 ms'";
+  const auto opener = [&o] { return o.open.count(4) ? o.open[4].first : QString(); };
+  explorer::follow_picker_openers(o, report("MainWindow", {}), report("MainWindow", {{4, "PW"}}), click_v);
+  EXPECT_EQ(opener(), "ventricular_pulse_width_button");
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {}), "closed");
+  explorer::follow_picker_openers(o, report("MainWindow", {}), report("MainWindow", {{4, "PW"}}), click_a);
+  EXPECT_EQ(opener(), "pulse_width_button");
+  // The same picker set up again, its title the same, for the other chamber (seen opening one).
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "PW"}}), click_v);
+  EXPECT_EQ(opener(), "ventricular_pulse_width_button");
+  // Seed 40403: a click on a switch that opens no picker leaves the one open as it was.
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "PW"}}),
+                                  "clicked FlatButton paced_av_delay_button '141 ms'");
+  EXPECT_EQ(opener(), "ventricular_pulse_width_button");
+  // Its list changed with no click: none.
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "PW"}}), report("MainWindow", {{4, "Upper Rate (BPM)"}}),
+                                  "menu entry 'x'");
+  EXPECT_EQ(opener(), "");
+  // Seed 40302: a click under the print dialog reaches nothing; the upper rate's picker stays.
+  o.open[4] = {"upper_rate_button", "Upper Rate (BPM)"};
+  explorer::follow_picker_openers(o, report("QPrintDialog", {{4, "Upper Rate (BPM)"}}),
+                                  report("QPrintDialog", {{4, "Upper Rate (BPM)"}}),
+                                  "clicked FlatButton paced_av_delay_button '141 ms'");
+  EXPECT_EQ(opener(), "upper_rate_button");
+  // Closed: none.
+  explorer::follow_picker_openers(o, report("MainWindow", {{4, "Upper Rate (BPM)"}}), report("MainWindow", {}), "looked");
+  EXPECT_TRUE(o.open.empty());
+}
+
+}  // namespace
