@@ -149,6 +149,8 @@ TEST(ExplorerChains, ARareRaceIsDrawnMoreOften) {
     lost += c.name() == "urgent, the wand moved, its read lost";
   }
   EXPECT_GT(moved, 2 * lost);
+}
+
 // The owed End's fault of a timing value (the rate, an AV delay, the upper rate: values no test
 // lowers) needs its row changed: the chain that aims at it picks such a row only, and is drawn
 // more often than a chain of weight one beside it.
