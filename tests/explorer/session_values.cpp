@@ -78,7 +78,7 @@ void Session::check_rows_after_step(const Moment& m, const QJsonObject& before, 
   const auto was = m.accepted_before.find(id);
   const int taken = (now == facts_.accepted.end() ? 0 : now->second.programming) -
                     (was == m.accepted_before.end() ? 0 : was->second.programming);
-  if (taken <= 0 || writer_of(m, before) != Writer::step || facts_.wand_changes != m.wand_changes_before) return;
+  if (taken <= 0 || writer_of(m, before).by != Writer::step || facts_.wand_changes != m.wand_changes_before) return;
   if (Identity{m.wand_before.model_id, m.wand_before.serial} != id) return;
   const QJsonArray rows = window_of(after, QStringLiteral("ThresholdWindow"))["rows"].toArray();
   const auto im = facts_.implants.find(id);
@@ -120,8 +120,9 @@ void Session::check_unread_kept(const Moment& m, const QJsonObject& before, std:
   const Accepted a = now->second, b = was == m.accepted_before.end() ? Accepted{} : was->second;
   if (a.programming <= b.programming || a.urgent != b.urgent || a.resets != b.resets) return;
   std::set<QString> chosen = chosen_controls(before);
-  const Writer by = writer_of(m, before);
-  if (by == Writer::step || by == Writer::end)
+  const WriterVerdict verdict = writer_of(m, before);
+  // A programming that may be the test's End as well as the clinician's may have written the row.
+  if (verdict.by == Writer::step || verdict.by == Writer::end || verdict.either)
     for (const QString& c : tested_controls(before)) chosen.insert(c);
   const std::vector<std::uint8_t> from = image_bytes(m.wand_before.image), to = image_bytes(facts_.under_wand.image);
   if (!unread_dual_values(m.wand_before.family, from).empty()) coverage_.add("commands over a value not read");
@@ -130,8 +131,8 @@ void Session::check_unread_kept(const Moment& m, const QJsonObject& before, std:
     out.push_back({27, QStringLiteral("%1/%2 took a %3 that chose none of them, and %4")
                            .arg(id.first)
                            .arg(id.second)
-                           .arg(by == Writer::step ? QStringLiteral("test step")
-                                : by == Writer::end ? QStringLiteral("test End")
+                           .arg(verdict.by == Writer::step ? QStringLiteral("test step")
+                                : verdict.by == Writer::end ? QStringLiteral("test End")
                                                     : QStringLiteral("programming"))
                            .arg(changed.mid(0, 4).join("; "))});
 }
