@@ -13,6 +13,7 @@
 #include "app_on_sim.h"
 #include "picker_steps.h"
 #include "pickers/ui/options_window.h"
+#include "urgent_checks.h"
 
 using namespace e2e;
 using pickers::PickerKind;
@@ -359,6 +360,13 @@ class PanelSwitchRulesSim : public QObject {
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       MessageBoxWindow& boxes = a.app().message_box_window();
+      // The interface's set came while the rule box stood, so its read, coming after that box,
+      // asks whether the implant it read took the set: No, the answer a clinician not sure gives.
+      if (step != box_awaited && boxes.visible() && boxes.current() != rule_box &&
+          e2e::is_taker_question(boxes.current()->text_label()->text())) {
+        boxes.current()->press_second();
+        return;
+      }
       if (step == box_awaited && boxes.visible()) {
         rule_box = boxes.current();
         rule_text = rule_box->text_label()->text();
