@@ -25,6 +25,12 @@ bool threshold_step_due(ProgramState& st) {
 
 bool EcgStream::start_threshold_recording() {
   const QString path = files_.path_for(".thx");
+  // No implant's file takes it (the stream may be another patient's, or none is read): nothing is
+  // recorded and no file opened, as with the records of each packet; no failure to tell.
+  if (path.isEmpty()) {
+    files_.threshold_recording.end();
+    return false;
+  }
   const std::optional<int> n = files_.threshold_recording.start(path, files_.refusal(path));
   tell_failure(files_.threshold_recording);
   if (!n) return false;

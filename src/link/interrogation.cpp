@@ -9,6 +9,7 @@
 #include "common/owed_threshold_end.h"
 
 #include "link/entry_room.h"
+#include "link/implant_history.h"
 #include "link/implant_requests.h"
 #include "link/interrogation_entry.h"
 #include "link/link_crc.h"
@@ -333,6 +334,9 @@ CommandEnd run_interrogation(CommandContext& c) {
 
   const InHand before = in_hand(st);
   const int identified_before = st.replies_identified;
+  // A set heard while this read runs (the interface's own key under its box) came after what it
+  // read: the read that set owes asks about it, over what the implant holds after it.
+  const HistoryMark sets_before = history_mark(st);
   // A lost link leaves the implant in hand too, not one the interface named and nobody read.
   const auto link_gone = [&] {
     if (another_named(st, before)) end_implant_before(c, before);
@@ -375,7 +379,7 @@ CommandEnd run_interrogation(CommandContext& c) {
   if (const QString told = file_owed_urgent_entries(st, c.log, identified_before); !told.isEmpty())
     fx.show_billboard(told);
   // A set no read confirmed the taker of: the clinician is asked whether this implant took it.
-  if (!failed) ask_about_unconfirmed_sets(c, identified_before);
+  if (!failed && !set_since(st, sets_before)) ask_about_unconfirmed_sets(c, identified_before);
   finish(c);
   return failed ? CommandEnd::Failed : CommandEnd::Done;
 }

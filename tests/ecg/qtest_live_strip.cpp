@@ -447,6 +447,23 @@ class LiveStripTest : public QObject {
     QCOMPARE(t.st.thx_rec_no, 4);  // 3 whole records in the file
   }
 
+  // No implant's file takes the test's records (the stream may be another patient's, or no read
+  // has named one): nothing is opened, nothing recorded, and no file is told as failed.
+  void thresholdRecordingWithNoImplantFileTellsNothing() {
+    struct NoFile : EcgFiles {
+      QString path_for(const QString&) override { return {}; }
+    };
+    ProgramState st;
+    LiveStrip strip;
+    strip.init(st, 818, 161, 818, 161);
+    NoFile files;
+    StreamFx fx;
+    EcgStream stream(st, strip, files, fx);
+    QVERIFY(!stream.start_threshold_recording());
+    QVERIFY(!files.threshold_recording.running());
+    QCOMPARE(fx.errors, std::vector<QString>());
+  }
+
   // A recording that is on when a threshold test runs does not change what the test records:
   // the same pairs give the same events and intervals with ECG recording on and off. Beats
   // 857 ms apart against a basic interval of 1000 ms are sensed.
