@@ -82,6 +82,38 @@ const ColourCase kColourCases[] = {
 INSTANTIATE_TEST_SUITE_P(Panel, ExplorerColours, testing::ValuesIn(kColourCases),
                          [](const testing::TestParamInfo<ColourCase>& i) { return std::string(i.param.name); });
 
+// A read of a family-28 implant: lead monitor off, atrial automatic measurement on.
+ReadPanel held_plus_atrial_am() {
+  ReadPanel r;
+  r.unfolded = {{"mode_button", "DDD"}, {"lead_monitor_button", "Lead Monitor"}, {"auto_measure_button", "ON"}};
+  return r;
+}
+
+TEST(ExplorerValueChecks, CaptionNamingLessThanItsValuesIsJudgedOnlyWhereItDiffers) {
+  struct Case {
+    const char* control;
+    const char* caption;
+    const char* colour;
+    bool fault;
+  };
+  const Case cases[] = {
+      // "Monitor Only" chosen and not programmed: the fixed text stands over the change waiting.
+      {"lead_monitor_button", "Lead Monitor", "blue", false},
+      {"lead_monitor_button", "Lead Monitor", "black", false},
+      // The ventricle's AM ticked beside the atrium's: "ON" as read, and a change waits.
+      {"auto_measure_button", "ON", "blue", false},
+      // Both channels' AM cleared: another caption, a change waiting shown as held.
+      {"auto_measure_button", "OFF", "black", true},
+      {"auto_measure_button", "OFF", "blue", false},
+  };
+  for (const Case& c : cases) {
+    QJsonArray panel;
+    panel.append(QJsonArray{c.control, c.caption, c.colour, true});
+    EXPECT_EQ(explorer::colour_faults(panel, held_plus_atrial_am()).size(), c.fault ? 1 : 0)
+        << c.control << " '" << c.caption << "' " << c.colour;
+  }
+}
+
 QJsonArray picker(std::initializer_list<std::pair<const char*, bool>> buttons) {
   QJsonArray out;
   for (const auto& [caption, marked] : buttons) out.append(QJsonArray{caption, marked ? "black" : "blue", marked, false});

@@ -15,6 +15,13 @@ bool derived_caption(const QString& name) {
   return name == QStringLiteral("hysteresis_interval_button") || name == QStringLiteral("pvarp_button");
 }
 
+// Captions that name less than the values their control shows: the Lead Monitor button's fixed
+// text names none of the lead-monitor choice it opens, the plus families' Auto Measure "ON" either
+// channel's flag. Another caption shows a change waiting; the same one proves nothing held.
+bool caption_names_less(const QString& name) {
+  return name == QStringLiteral("lead_monitor_button") || name == QStringLiteral("auto_measure_button");
+}
+
 QString plain(const QString& caption) { return caption.simplified(); }
 
 bool same_value(const QString& a, const QString& b) {
@@ -52,7 +59,7 @@ QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read) {
     const bool differs = held->second != caption;
     if (differs && colour == QStringLiteral("black"))
       out << QStringLiteral("%1 shows '%2' black, as held, where the implant holds '%3'").arg(name, plain(caption), plain(held->second));
-    if (!differs && colour == QStringLiteral("blue"))
+    if (!differs && colour == QStringLiteral("blue") && !caption_names_less(name))
       out << QStringLiteral("%1 shows '%2' blue, as a change waiting, and the implant holds it").arg(name, plain(caption));
   }
   return out;

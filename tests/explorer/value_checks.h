@@ -23,7 +23,9 @@ QStringList row_differences(const QJsonArray& rows, const ReadPanel& read);
 // holds waits for Program and is blue (or red, a rule's mark over it), never black; one that shows
 // the implant's value is not blue. Disabled controls, the Show/Hide boxes, captions worked out
 // from other values, values the read shows out of force and controls the read does not show are
-// left out.
+// left out. A caption that names less than its control's values (the Lead Monitor button's fixed
+// text, the plus families' Auto Measure "ON" for either channel) is judged only where it differs
+// from the read's: blue then; the same caption may still stand over a change waiting.
 QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read);
 
 // A picker's marks ([caption, colour, implant mark, selected] a button) against the value the
