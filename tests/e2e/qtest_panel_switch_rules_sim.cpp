@@ -7,6 +7,7 @@
 // has made stale.
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -346,6 +347,12 @@ class PanelSwitchRulesSim : public QObject {
   }
   void ruleBoxGoesWithRead() {
     QFETCH(QString, read);
+    // A data folder of this row's own: the interface's set, not confirmed as any pacemaker's, stays
+    // owed on disk, and the next row's start would ask about it.
+    const QByteArray data_home = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", data_home); });
+    DataFolder row_data;
+    QVERIFY(row_data.valid());
     AppOnSim a(12, 5130, true);
     QVERIFY(a.started_and_interrogated(12));
     const std::size_t mark = a.sim().log_text().size();
