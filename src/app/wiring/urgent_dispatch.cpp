@@ -118,14 +118,10 @@ void UrgentDispatch::look() {
       return;
     }
     // Only a box the holder opened goes: the one a running urgent call stacked above (a
-    // question of a dialog, say) is not the holder's, and stays for the clinician's answer. For
-    // the read after the interface's own set only a Retry that would send a change goes: a
-    // notice (one saying an answer was void, say) is the clinician's to read, and the set it
-    // waits to read is in already.
+    // question of a dialog, say) is not the holder's, and stays for the clinician's answer.
     const bool holders_box = !(running_ && hooks_.box_on_top && hooks_.box_on_top() == box_at_start_);
-    const bool retry_box = hooks_.retry_box_open && hooks_.retry_box_open();
     if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box && holders_box &&
-        (clicked_owed || (!question && retry_box))) {
+        (clicked_owed || !question)) {
       hooks_.close_box();
       return;
     }

@@ -41,8 +41,6 @@ class UrgentDispatch : public QObject {
     std::function<void()> close_box;
     // The box on screen is a question the clinician answers himself.
     std::function<bool()> question_open;
-    // The box on screen is a Retry that would send a change to the implant again.
-    std::function<bool()> retry_box_open;
     // Whether a box's or dialog's loop runs now.
     std::function<bool()> box_loops_running;
     // The box on screen (none: nullptr).
