@@ -335,7 +335,10 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
         !r.i64(at) || !flag(r, has_named) || !r.u8(n_id) || !r.u8(hi) || !r.u8(lo) ||
         !r.u16(length) || !r.bytes(length, text))
       return std::nullopt;
-    e.unconfirmed_set = (what & 1) != 0;
+    // The layouts before version 4 do not say what an entry is: it waited for the next read
+    // because no reply had named the implant that took it, and a read after a restart is no
+    // evidence of that. So it is a set of unconfirmed taker, asked about, never filed by a read.
+    e.unconfirmed_set = version < kVersion || (what & 1) != 0;
     e.threshold_step = (what & 2) != 0;
     e.plus_kind = kind;
     if (at != -1) e.at = QDateTime::fromMSecsSinceEpoch(at);

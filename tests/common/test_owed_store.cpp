@@ -265,7 +265,8 @@ TEST(OwedStore, FilesOfTheVersionsBeforeStillLoad) {
     EXPECT_EQ(r->end.has_value(), c.end);
     EXPECT_EQ(r->temp_pacing, c.pacing);
     EXPECT_EQ(r->urgent.size(), c.urgent);
-    for (const OwedUrgentEntry& e : r->urgent) EXPECT_FALSE(e.unconfirmed_set);
+    // Their entries do not say what they are: each waits as a set whose taker no read confirmed.
+    for (const OwedUrgentEntry& e : r->urgent) EXPECT_TRUE(e.unconfirmed_set);
     if (!r->end) continue;
     EXPECT_EQ(kept_without_test_values(*r->end), c.guessed);
     const ParamSet& b = r->end->before;

@@ -10,7 +10,7 @@
 // UTF-8 text; version 5 (a record that owes a change sent whose answer had not come back) then the
 // number of such changes (2 bytes), each with what it is (1 byte: 1 a statistics reset, 2 a
 // pacemaker reset) and its moment (8 bytes). And the tests' own writer of the records of versions
-// 1 and 2.
+// 1 and 2 (an End, or urgent entries).
 
 #include <QDateTime>
 #include <QDir>
@@ -39,9 +39,12 @@ struct OwedFile {
   std::array<int, kOwedValues> side{};
   std::array<std::vector<double>, kOwedValues> left{};
   QStringList urgent;            // the texts of the urgent entries
+  std::vector<int> urgent_err;   // each one's error flag
+  std::vector<int> urgent_kind;  // and kind
   std::vector<int> urgent_what;  // what each is (1: a set no read confirmed the taker of)
   std::vector<qint64> urgent_at;  // the moment of each, ms since 1970
   std::vector<int> urgent_named;  // the serial named when each went out, -1 none
+  std::vector<int> urgent_named_id;  // and its identification byte
   std::vector<int> changes;       // version 5: what each change owed is (1, 2)
   std::vector<qint64> changes_at;  // and when it went out, ms since 1970
   // The values that may still hold a test value.
@@ -102,12 +105,12 @@ inline OwedFile read_owed_bytes(const QByteArray& b) {
   out.pacing = u8() == 1;
   const int entries = u16();
   for (int e = 0; e < entries && ok; ++e) {
-    at += 1;  // error flag
+    out.urgent_err.push_back(u8());
     out.urgent_what.push_back(u8());
-    at += 1;  // kind
+    out.urgent_kind.push_back(u8());
     out.urgent_at.push_back(qint64(u64()));
     const bool has_named = u8() == 1;
-    at += 1;  // identification byte
+    out.urgent_named_id.push_back(u8());
     const int hi = u8(), lo = u8();
     out.urgent_named.push_back(has_named ? 256 * hi + lo : -1);
     const int length = u16();
@@ -158,6 +161,41 @@ inline QByteArray old_owed_record(int version, int id, int serial, std::array<in
   for (int v : before) u16(v);
   if (version >= 2) u8(0);
   u16(0);
+  return b;
+}
+
+// The urgent entries of `f` (a record of no implant) as version 1 or 2 wrote them: no End (its
+// flag, then the four values it wrote anyway, zero), the pacing byte (version 2), the entries with
+// no byte saying what each is.
+inline QByteArray old_owed_entries_record(int version, const OwedFile& f) {
+  QByteArray b("OWED", 4);
+  const auto u8 = [&](int v) { b.append(char(v & 0xFF)); };
+  const auto u16 = [&](int v) {
+    u8(v);
+    u8(v >> 8);
+  };
+  u8(version);
+  u8(0);
+  u8(0);
+  u16(0);
+  u8(0);
+  for (int k = 0; k < 4; ++k) u16(0);
+  if (version >= 2) u8(0);
+  u16(int(f.urgent.size()));
+  for (int e = 0; e < int(f.urgent.size()); ++e) {
+    const std::size_t k = std::size_t(e);
+    u8(f.urgent_err[k]);
+    u8(f.urgent_kind[k]);
+    for (int i = 0; i < 8; ++i) u8(int(quint64(f.urgent_at[k]) >> (8 * i)));
+    const int named = f.urgent_named[k];
+    u8(named >= 0 ? 1 : 0);
+    u8(named >= 0 ? f.urgent_named_id[k] : 0);
+    u8(named >= 0 ? named / 256 : 0);
+    u8(named >= 0 ? named % 256 : 0);
+    const QByteArray text = f.urgent[e].toUtf8();
+    u16(int(text.size()));
+    b.append(text);
+  }
   return b;
 }
 

@@ -577,16 +577,29 @@ class UrgentHistory : public QObject {
 
   // A death between the set and the read after it: the program started next tells the set owed,
   // and its read is no evidence of who took it: the box asks, Enter answers No, and it stays owed.
+  // So too when the records are found in the layout an earlier build wrote (`layout` 1 or 2; 0
+  // today's), which does not say that an entry is a set: the entry owed there waited for a read
+  // because no reply had named its taker.
   void aDeathBetweenTheSetAndItsRead_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<int>("layout");
     for (int family : {5, 12, 24, 28})
       for (Trigger t : {Trigger::Click, Trigger::Key})
-        QTest::addRow("%d, %s", family, t == Trigger::Key ? "interface key" : "toolbar") << family << t;
+        for (int layout : {0, 1, 2}) {
+          // The earlier layouts on two families, one each way round.
+          if (layout != 0 && !(family == 5 && (t == Trigger::Key) == (layout == 1)) &&
+              !(family == 28 && (t == Trigger::Key) == (layout == 2)))
+            continue;
+          QTest::addRow("%d, %s%s", family, t == Trigger::Key ? "interface key" : "toolbar",
+                        layout == 0 ? "" : layout == 1 ? ", records of layout 1" : ", records of layout 2")
+              << family << t << layout;
+        }
   }
   void aDeathBetweenTheSetAndItsRead() {
     QFETCH(int, family);
     QFETCH(Trigger, trigger);
+    QFETCH(int, layout);
     const bool key = trigger == Trigger::Key;
     QTemporaryDir data;
     QVERIFY(data.isValid());
@@ -631,6 +644,16 @@ class UrgentHistory : public QObject {
     QCOMPARE(sim_image(sim), power_on);
     QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{}));
     QCOMPARE(int(owed_entries().urgent.size()), 1);
+    if (layout != 0) {
+      // Written again as the earlier build wrote it, in place of today's.
+      QString name;
+      for (const auto& [n, file] : owed_folder())
+        if (!file.urgent.isEmpty()) name = n;
+      const OwedFile today = read_owed(name);
+      QVERIFY(today.whole && today.id == -1 && !today.end);
+      QVERIFY(QFile::remove(owed_folder_path() + QLatin1Char('/') + name));
+      QVERIFY(put_owed_file(name, old_owed_entries_record(layout, today)));
+    }
 
     AppOnSim a(sim, /*real_boxes=*/true);
     Clinician c(a);

@@ -67,6 +67,15 @@ std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& 
   return out;
 }
 
+bool ended_by_later_set(const AskedQuestion& asked, const std::vector<TakenSet>& taken, const QStringList& boxes_after) {
+  const bool set_since = std::any_of(taken.begin(), taken.end(), [&](const TakenSet& t) { return t.line > asked.line; });
+  const bool told = std::any_of(boxes_after.begin(), boxes_after.end(), [](const QString& b) {
+    return b.contains(QStringLiteral(" not sent: ")) &&
+           b.contains(QStringLiteral("reached the pacemaker under the wand after the question was asked"));
+  });
+  return set_since && told;
+}
+
 std::vector<std::string> resets_without_record(const std::map<Identity, ResetsTaken>& taken,
                                                const std::map<Identity, QStringList>& log_texts,
                                                const std::map<Identity, QStringList>& owed_texts,

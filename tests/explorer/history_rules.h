@@ -66,6 +66,14 @@ std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& 
                                               const std::vector<TakenSet>& taken, const std::vector<TakenSet>& sent,
                                               std::size_t answer_line);
 
+// 4 (ended by a set): a question whose Yes would send ends unanswered once an implant took a set
+// after it stood (the interface's urgent key, heard while it stood): an answer given after it
+// would be given over values the implant may no longer hold, so the program voids it at once and
+// says so rather than keep offering a Yes that sends nothing. Allowed only where such a set came
+// after the line by which the question stood and a box (`boxes_after`) says what the answer would
+// have sent was not sent for that reason.
+bool ended_by_later_set(const AskedQuestion& asked, const std::vector<TakenSet>& taken, const QStringList& boxes_after);
+
 // 23: the resets an implant took, by kind.
 struct ResetsTaken {
   int statistics = 0;  // its counters cleared

@@ -424,7 +424,8 @@ BoxesAround Session::boxes_around(const Moment& m, const QJsonObject& before, co
 
 // 4: a question box goes only by the clinician's answer to it. Urgent may end a Retry box as
 // Cancel, and a press on Urgent while the clinician's urgent call waits on a question of its own
-// ends that question and asks for the call again.
+// ends that question and asks for the call again. A question whose Yes would send ends, void and
+// told, once an implant took a set after it stood (history_rules.h, ended_by_later_set).
 void Session::check_boxes(const std::string& event, const QJsonObject& before, const QJsonObject& after,
                           const BoxesAround& around, std::vector<Break>& out) {
   if (after["exited"].toBool()) return;
@@ -452,6 +453,14 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
   bool ended_for_another = false;
   for (const QJsonValue& b : after["boxes"].toArray())
     ended_for_another = ended_for_another || b["text"].toString().contains(QStringLiteral("is no longer the one in hand"));
+  // A question whose Yes would send ends, void, once an implant took a set after it stood; a box
+  // says so.
+  QStringList after_texts;
+  for (const QJsonValue& b : after["boxes"].toArray()) after_texts << b["text"].toString();
+  const auto ended_by_set = [&](const QJsonValue& b) {
+    const auto asked = questions_.find(b["n"].toInt());
+    return asked != questions_.end() && ended_by_later_set(asked->second, later_sets(), after_texts);
+  };
   for (const QJsonValue& b : was) {
     if (question_buttons(b) < 2 || now.count(b["n"].toInt())) continue;
     if (ended_for_another && is_yes_no(b)) continue;
@@ -460,6 +469,7 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
     if (urgent && is_retry_box(b)) continue;
     if (urgent_boxes_.ended_by_press(b["n"].toInt(), around)) continue;
     if (telling_may_follow(b, after)) continue;
+    if (ended_by_set(b)) continue;
     out.push_back({4, QStringLiteral("the box \"%1\" closed without an answer (event %2)")
                           .arg(b["text"].toString().left(200), QString::fromStdString(event))});
   }

@@ -59,6 +59,35 @@ TEST(ExplorerHistoryRules, AnAnswerGivenOverALaterSetSendsNothing) {
     EXPECT_EQ(!explorer::sent_over_later_sets(asked, c.taken, c.sent, c.answer_line).empty(), c.breaks) << c.name;
 }
 
+// A question whose Yes would send, ended unanswered after the interface's urgent key put a set in
+// while it stood, is no break when a box says its act was not sent (sequences 223, 225 and 226
+// broke invariant 4 on it: the program voids such a question at once and tells it); without the
+// set since, or without the telling, it is one.
+TEST(ExplorerHistoryRules, AQuestionEndedByALaterSetIsToldAtOnce) {
+  const explorer::AskedQuestion asked{7, QStringLiteral("Please confirm to reset internal counters!!"), 100};
+  const QString told = QStringLiteral(
+      "Statistics Reset not sent: Urgent Programming reached the pacemaker under the wand after the question was "
+      "asked, so the answer was given over values it may no longer hold. Read the pacemaker to see what it holds "
+      "now, then choose again.");
+  const QString moved = QStringLiteral("Statistics Reset not sent: it was asked for the pacemaker with serial number "
+                                       "9020, and that pacemaker is no longer the one in hand.");
+  struct Case {
+    const char* name;
+    std::vector<explorer::TakenSet> taken;
+    QStringList boxes;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"the interface's key while it stood, told", {{kA, 120, "the interface's urgent set"}}, {told}, true},
+      {"another implant took it, told", {{kB, 120, "the interface's urgent set"}}, {told}, true},
+      {"the key while it stood, nothing told", {{kA, 120, "the interface's urgent set"}}, {}, false},
+      {"the key while it stood, another box told", {{kA, 120, "the interface's urgent set"}}, {moved}, false},
+      {"told, but the set came before the question", {{kA, 90, "an urgent set"}}, {told}, false},
+      {"told, no set at all", {}, {told}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(explorer::ended_by_later_set(asked, c.taken, c.boxes), c.allowed) << c.name;
+}
+
 // Every reset taken has an entry (OK or outcome unknown) in its own log or a record owed on disk.
 TEST(ExplorerHistoryRules, EveryResetTakenHasARecord) {
   struct Case {
