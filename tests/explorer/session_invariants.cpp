@@ -229,15 +229,11 @@ void Session::check_reply_not_lost(const Moment& m, const QJsonObject& before, c
   if (!facts_.device || !streaming_ || facts_.received.empty()) return;
   // The last request the program sent (in this event or before, its box still standing): its
   // reply went out whole and in time, and nothing since cut the interface off.
-  const SimRequest& last = facts_.received.back();
-  if (!last.replied || !last.whole || !last.out || last.late) return;
-  const std::string& log = sim_.log();
-  for (const char* cut : {"control: stream stop", "control: hold", "control: link-trouble", "control: vanish",
-                          "device closed", "control: reappear"})
-    if (log.find(cut, last.at) != std::string::npos) return;
+  const SimRequest* last = facts_.reply_told_lost(sim_.log(), m.first_line);
+  if (!last) return;
   out.push_back({19, QStringLiteral("the reply to the last request (code %1) went out whole and in time, yet the "
                                     "program %2")
-                         .arg(last.code)
+                         .arg(last->code)
                          .arg(said ? "says \"Interface connection lost\"" : "closed the port")});
 }
 

@@ -98,6 +98,17 @@ UnknownToProgram SimFacts::unknown_at_kill(std::size_t event_start, bool idle_be
   return u;
 }
 
+const SimRequest* SimFacts::reply_told_lost(const std::string& log, std::size_t first_line) const {
+  if (received.empty()) return nullptr;
+  const SimRequest& last = received.back();
+  if (!last.replied || !last.whole || !last.out || last.late) return nullptr;
+  if (port_closed_line > last.line && port_closed_line < first_line) return nullptr;
+  for (const char* cut : {"control: stream stop", "control: hold", "control: link-trouble", "control: vanish",
+                          "device closed", "control: reappear"})
+    if (log.find(cut, last.at) != std::string::npos) return nullptr;
+  return &last;
+}
+
 void SimFacts::line(const std::string& l) {
   // "HH:MM:SS.mmm " then the text.
   const std::string t = l.size() > 13 ? l.substr(13) : l;
@@ -186,6 +197,7 @@ void SimFacts::line(const std::string& l) {
     urgent_event_sent_ = t.find("not sent") == std::string::npos;
   }
   if (t == "device closed: the interface is gone") device = false;
+  if (t == "the client closed the device") port_closed_line = lines;
   if (t == "control: wand off") wand_on = false;
   if (t == "control: wand on") wand_on = true;
   if (t == "control: implant off") implant_on = false;

@@ -95,6 +95,15 @@ class SimFacts {
   std::vector<SimUrgentEvent> urgent_events;
   // Lines read so far (the next line's number is lines + 1).
   std::size_t lines = 0;
+  // The line where the program last closed its end of the device (0: never).
+  std::size_t port_closed_line = 0;
+
+  // The last request, when its reply went out whole and in time and nothing cut the interface
+  // off since: a lost link the program tells in the event that began at line `first_line` would
+  // be that reply taken for one. Null when its port was closed after that request, before the
+  // event began (a lost link told earlier, the stream stopped): what it tells then is of that
+  // closed port, and no request has gone out since.
+  const SimRequest* reply_told_lost(const std::string& log, std::size_t first_line) const;
 
   // What a program killed once the log had `kill_line` lines could not have known of, among what
   // came since the last call: a change acted on whose reply never went out whole before the kill,

@@ -250,4 +250,44 @@ TEST(ExplorerSimFacts, OnlyIdentificationsRightAroundAnUnaddressedSetAreEvidence
   }
 }
 
+// Invariant 19 judges the last request's whole, timely reply against a lost link the program
+// tells: never once the program had closed its port after that reply, before the event began
+// (its own lost-link exit with the stream stopped, then Interrogate pressed on the closed port).
+TEST(ExplorerSimFacts, AReplyIsJudgedForALostLinkOnlyOnThePortItCameOn) {
+  const std::string read = "08:00:01.000 rx 01 0D 27 : interrogation\n"             // line 2
+                           "08:00:01.000 reply 04 12 01 0D 00 64 FF\n"              // 3
+                           "08:00:01.050 reply to request 01 on the wire\n";        // 4
+  const std::string closed = "08:00:15.000 the client closed the device\n";
+  const std::string search = "08:00:16.000 a client opened the device\n"
+                             "08:00:17.000 the client closed the device\n";
+  const std::string again = "08:00:20.000 rx 01 0D 27 : interrogation\n"
+                            "08:00:20.000 reply 04 12 01 0D 00 64 FF\n"
+                            "08:00:20.050 reply to request 01 on the wire\n";
+  struct Case {
+    const char* name;
+    std::string log;         // after the start line (line 1)
+    std::size_t first_line;  // the event's first line
+    int judged_line;         // the request judged (0: none)
+  };
+  const Case cases[] = {
+      {"the reply, then a lost link in the next event", read, 5, 2},
+      {"the port closed inside the event", read + closed, 5, 2},
+      {"the port closed an event before, nothing sent since", read + closed, 6, 0},
+      {"a failed search between", read + closed + search, 8, 0},
+      {"a read sent on the port opened again", read + closed + search + again, 8, 8},
+      {"the stream stopped after it", read + "08:00:02.000 control: stream stop\n", 6, 0},
+      {"a spoiled reply", "08:00:01.000 rx 01 0D 27 : interrogation\n"
+                          "08:00:01.000 reply 04 12 01 0D 00 64 FF (CRC spoiled on request)\n"
+                          "08:00:01.050 reply to request 01 on the wire\n",
+       5, 0},
+  };
+  for (const Case& c : cases) {
+    SimFacts f;
+    const std::string log = kStart + c.log;
+    f.take(log);
+    const explorer::SimRequest* judged = f.reply_told_lost(log, c.first_line);
+    EXPECT_EQ(judged ? int(judged->line) : 0, c.judged_line) << c.name;
+  }
+}
+
 }  // namespace
