@@ -1,5 +1,6 @@
 #include "history_rules.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -156,6 +157,14 @@ QStringList TypedPatientData::others_shown(const Identity& id, const QString& sh
     out << QStringLiteral("\"%1\" (typed for %2)").arg(mark, whose.join(QStringLiteral(", ")));
   }
   return out;
+}
+
+QStringList TypedPatientData::others_in_title(const QJsonObject& report) const {
+  const Identity in_hand{report["model_id"].toInt(), report["serial"].toInt()};
+  if (in_hand.second == 0 || in_hand.second == 65535 || !report["boxes"].toArray().isEmpty() ||
+      report["busy"].toBool())
+    return {};
+  return others_shown(in_hand, report["title"].toString());
 }
 
 }  // namespace explorer

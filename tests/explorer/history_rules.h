@@ -4,6 +4,7 @@
 // change leaves, and patient data shown for the implant it was typed for. Fed by the session with
 // what the simulator saw and what the window showed; each returns what breaks, as text.
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -115,6 +116,11 @@ class TypedPatientData {
   // The texts typed for other implants only, never for `id`, that `shown` holds (a text typed is
   // found by its first characters, as a field may cut it): each as "TEXT (typed for F/S)".
   QStringList others_shown(const Identity& id, const QString& shown) const;
+  // The same for the main window's title in a report of the program (the implant in hand, its
+  // title), once the title is the implant in hand's: while a box stands or a command runs, the
+  // window may still show the implant before (a read's display update stops at its own box,
+  // "Unknown Pacemaker", before it redraws the title), as the panel is not judged then either.
+  QStringList others_in_title(const QJsonObject& report) const;
 
  private:
   std::map<QString, std::set<Identity>> typed_for_;

@@ -137,11 +137,10 @@ void Session::check_patient_data(const Moment& m, const QJsonObject& before, con
   if (after["exited"].toBool() || after["view"].toBool() || before["view"].toBool()) return;
   const Identity in_hand = in_hand_of(after);
   // The title names the patient of the implant in hand ("Unknown Model - <name>").
-  if (in_hand.second != 0 && in_hand.second != 65535)
-    if (const QStringList shown = typed_data_.others_shown(in_hand, title(after)); !shown.isEmpty())
-      out.push_back({24, QStringLiteral("the title with %1/%2 in hand shows patient data typed for another implant: %3 "
-                                        "(title: %4)")
-                             .arg(in_hand.first).arg(in_hand.second).arg(shown.join("; "), title(after))});
+  if (const QStringList shown = typed_data_.others_in_title(after); !shown.isEmpty())
+    out.push_back({24, QStringLiteral("the title with %1/%2 in hand shows patient data typed for another implant: %3 "
+                                      "(title: %4)")
+                           .arg(in_hand.first).arg(in_hand.second).arg(shown.join("; "), title(after))});
   // A document saved in this event names only its own implant's patient data.
   for (const char* cls : {"ReportWindow", "FollowupWindow"}) {
     const QJsonObject w = window_of(before, cls);

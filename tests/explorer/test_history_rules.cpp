@@ -5,6 +5,9 @@
 
 #include "history_rules.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace {
 
 using explorer::Identity;
@@ -132,6 +135,32 @@ TEST(ExplorerHistoryRules, PatientDataTypedForOneImplantShowsForNoOther) {
   // Typed for both: shown for either.
   typed.typed(unknown_38, QStringLiteral("Dr Lenz"));
   EXPECT_TRUE(typed.others_shown(unknown_38, QStringLiteral("Unknown Model - Dr Lenz")).isEmpty());
+}
+
+// The title is judged once it is the implant in hand's. Seed 92103: a read named 38/9020 (a byte
+// no family takes) and its display update stopped at its own box, "Unknown Pacemaker", with the
+// title still the implant before's ("... - Dr Lenz", typed for 24/4660): a false break of 24.
+// Once the box is answered the title is redrawn for the implant read, and judged.
+TEST(ExplorerHistoryRules, TheTitleIsJudgedOnceNoBoxOrCommandStandsOverIt) {
+  explorer::TypedPatientData typed;
+  typed.typed({24, 4660}, QStringLiteral("Dr Lenz"));
+  const auto report = [](const QString& title, bool box, bool busy) {
+    QJsonObject r{{"model_id", 38}, {"serial", 9020}, {"title", title}, {"busy", busy}};
+    QJsonArray boxes;
+    if (box) boxes.append(QJsonObject{{"n", 1}, {"text", "Unknown Pacemaker"}});
+    r["boxes"] = boxes;
+    return r;
+  };
+  const QString before = QStringLiteral("Marvik-DR Dual Chamber Rate Responsive Pacemaker  * - Dr Lenz");
+  EXPECT_TRUE(typed.others_in_title(report(before, true, false)).isEmpty());
+  EXPECT_TRUE(typed.others_in_title(report(before, false, true)).isEmpty());
+  // The same title with nothing over it names another implant's patient for 38/9020.
+  EXPECT_EQ(typed.others_in_title(report(before, false, false)).size(), 1);
+  EXPECT_EQ(typed.others_in_title(report(QStringLiteral("Unknown Model - Dr Lenz"), false, false)).size(), 1);
+  EXPECT_TRUE(typed.others_in_title(report(QStringLiteral("Unknown Model"), false, false)).isEmpty());
+  // Typed for 38/9020 itself: its own.
+  typed.typed({38, 9020}, QStringLiteral("Dr Lenz"));
+  EXPECT_TRUE(typed.others_in_title(report(before, false, false)).isEmpty());
 }
 
 // A reset's question ended unanswered once another implant came in hand is told by a box, once
