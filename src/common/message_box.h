@@ -25,6 +25,9 @@ struct MessageRequest {
   bool about_closing = false;
   // Enter presses the second button: the first one destroys something (a file written over).
   bool enter_answers_second = false;
+  // The box tells the clinician that an answer was not acted on (void after a set the implant
+  // took): the read the interface's urgent set owes waits for its OK instead of closing it.
+  bool waits_for_clinician = false;
   // The question belongs to what this tells is still there (the implant it was asked for still
   // in hand): once it no longer holds, the window's box ends as a box closed without an answer
   // (0). Empty: the question stands until it is answered.

@@ -29,6 +29,8 @@ BoundAnswer ask_for_implant_in_hand(ProgramState& st, MessageRequest q, const QS
     MessageRequest told;
     told.text = text.toStdString();
     told.icon = "excl";
+    // What was not sent is the clinician's to read: the read the set owes waits for the OK.
+    told.waits_for_clinician = true;
     message_box().ask(told);
   };
   if (!still_in_hand(st, asked)) {

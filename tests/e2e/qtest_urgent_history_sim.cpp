@@ -500,6 +500,10 @@ class UrgentHistory : public QObject {
     if (row.between == Between::ProgramAnyway)
       QVERIFY2(c.shown().contains(kNotSent) || (moved && !c.shown().filter(QRegularExpression("^Programming not sent: it was asked for")).isEmpty()),
                qPrintable(c.shown().join(" | ")));
+    // The box that says so is the clinician's to read: the read the interface's set owes waits for
+    // its OK, never closes it.
+    if (key)
+      for (int answer : c.answers_of(QStringLiteral("not sent"))) QCOMPARE(answer, 1);
     if (row.between == Between::Close) QVERIFY(a.w().isVisible());
   }
 

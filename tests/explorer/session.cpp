@@ -468,6 +468,8 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
     if (answers && b["n"].toInt() == answered && !(starts(event, "sim key ") && is_yes_no(b))) continue;
     if (urgent && is_retry_box(b)) continue;
     if (urgent_boxes_.ended_by_press(b["n"].toInt(), around)) continue;
+    if (UrgentCallBoxes::taker_question_ended_by_press(b["text"].toString().toStdString(), b["n"].toInt(), around))
+      continue;
     if (telling_may_follow(b, after)) continue;
     if (ended_by_set(b)) continue;
     out.push_back({4, QStringLiteral("the box \"%1\" closed without an answer (event %2)")

@@ -2,6 +2,7 @@
 // on top, while that call still runs. Every other question closed by a press stays a break.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "urgent_call_boxes.h"
@@ -63,6 +64,17 @@ TEST(ExplorerUrgentCallBoxes, APressEndsOnlyItsOwnCallsBoxOnTop) {
     for (const BoxesAround& e : c.earlier) boxes.take(e);
     EXPECT_EQ(boxes.ended_by_press(c.box, c.last), c.may_end) << c.name;
   }
+}
+
+// The question whether the implant read took a set no read confirmed: a press ends it as No
+// whichever urgent call's read asked it (the one after the interface's own set included).
+TEST(ExplorerUrgentCallBoxes, APressEndsTheTakerQuestionOnTop) {
+  const std::string taker = "No read has confirmed which pacemaker took what was sent here:\n- Urgent Programming OK";
+  const std::string reset = "Please confirm to reset internal counters!!";
+  EXPECT_TRUE(explorer::UrgentCallBoxes::taker_question_ended_by_press(taker, 3, ev({3}, {4}, true, false, true)));
+  EXPECT_FALSE(explorer::UrgentCallBoxes::taker_question_ended_by_press(taker, 3, ev({3}, {}, false, false, true)));
+  EXPECT_FALSE(explorer::UrgentCallBoxes::taker_question_ended_by_press(taker, 3, ev({3, 5}, {}, true, false, true)));
+  EXPECT_FALSE(explorer::UrgentCallBoxes::taker_question_ended_by_press(reset, 3, ev({3}, {}, true, false, true)));
 }
 
 }  // namespace

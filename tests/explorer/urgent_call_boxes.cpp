@@ -8,6 +8,11 @@ bool UrgentCallBoxes::ended_by_press(int box, const BoxesAround& e) const {
   return e.urgent_press && !e.before.empty() && e.before.back() == box && own_.count(box) > 0;
 }
 
+bool UrgentCallBoxes::taker_question_ended_by_press(const std::string& text, int box, const BoxesAround& e) {
+  return e.urgent_press && !e.before.empty() && e.before.back() == box &&
+         text.rfind("No read has confirmed which pacemaker took what was sent here", 0) == 0;
+}
+
 void UrgentCallBoxes::forget() {
   open_ = false;
   at_press_.clear();

@@ -8,6 +8,7 @@
 // call's closed meanwhile (the call had then ended, whatever holds the program now).
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace explorer {
@@ -27,6 +28,11 @@ class UrgentCallBoxes {
   // Whether `box`, gone after this event, was the urgent call's own box on top, which this
   // event's press on Urgent ended.
   bool ended_by_press(int box, const BoxesAround& e) const;
+  // Whether the box on top that this event's press on Urgent ended asked whether the implant read
+  // took a set no read confirmed (`text`): the question of the read an urgent call runs, the
+  // clinician's or the one after the interface's own set, which a press ends as No (the set stays
+  // owed, and the new call's read asks again). Invariant 3 still judges where the set is filed.
+  static bool taker_question_ended_by_press(const std::string& text, int box, const BoxesAround& e);
   // What the event showed; after the checks of the event.
   void take(const BoxesAround& e);
 

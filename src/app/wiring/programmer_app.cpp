@@ -1039,6 +1039,7 @@ void ProgrammerApp::wire_handlers() {
   urgent.close_box = [this] { box_.close_unanswered(); };
   urgent.box_on_top = [this]() -> const void* { return box_.visible() ? box_.current() : nullptr; };
   urgent.question_open = [this] { return box_.question_open(); };
+  urgent.box_waits_for_clinician = [this] { return box_.waits_for_clinician(); };
   urgent.box_loops_running = [] { return blocking::loops_running() > 0; };
   urgent.top_ends_for_urgent = [] { return blocking::urgent_cancels_top(); };
   urgent.end_top = [] { blocking::cancel_top_for_urgent(); };

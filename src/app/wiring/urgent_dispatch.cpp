@@ -118,10 +118,13 @@ void UrgentDispatch::look() {
       return;
     }
     // Only a box the holder opened goes: the one a running urgent call stacked above (a
-    // question of a dialog, say) is not the holder's, and stays for the clinician's answer.
+    // question of a dialog, say) is not the holder's, and stays for the clinician's answer. A box
+    // telling that an answer was void stays for the read after the interface's set too: the set is
+    // in already, and the box is the only word that the clinician's answer did nothing.
     const bool holders_box = !(running_ && hooks_.box_on_top && hooks_.box_on_top() == box_at_start_);
+    const bool told = waits_for_clinician();
     if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box && holders_box &&
-        (clicked_owed || !question)) {
+        (clicked_owed || (!question && !told))) {
       hooks_.close_box();
       return;
     }
@@ -146,7 +149,7 @@ void UrgentDispatch::look() {
   // urgent call (the clinician's, or the read after the interface's own) runs once the code that
   // opened it has gone on, from the event loop. It stacks above a question and a window the
   // clinician works in, which stay for the clinician.
-  if (hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent()) {
+  if (hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent() && (clicked_owed || !waits_for_clinician())) {
     reads_held(nullptr);
     if (hooks_.end_top) hooks_.end_top();
     return;
@@ -158,6 +161,10 @@ void UrgentDispatch::look() {
   if (boxes) reads_held(nullptr);
   if (boxes && !clicked_owed) return;
   run_owed(boxes);
+}
+
+bool UrgentDispatch::waits_for_clinician() const {
+  return hooks_.box_waits_for_clinician && hooks_.box_waits_for_clinician();
 }
 
 void UrgentDispatch::run_owed(bool boxes) {

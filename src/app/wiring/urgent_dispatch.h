@@ -41,6 +41,8 @@ class UrgentDispatch : public QObject {
     std::function<void()> close_box;
     // The box on screen is a question the clinician answers himself.
     std::function<bool()> question_open;
+    // The box on screen tells the clinician an answer was void: only his OK or Urgent ends it.
+    std::function<bool()> box_waits_for_clinician;
     // Whether a box's or dialog's loop runs now.
     std::function<bool()> box_loops_running;
     // The box on screen (none: nullptr).
@@ -90,6 +92,8 @@ class UrgentDispatch : public QObject {
   void look();
   // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
   // clinician's first.
+  // The box on top tells the clinician an answer was void: the interface's read waits for it.
+  bool waits_for_clinician() const;
   void run_owed(bool boxes);
   // The reads owed after the interface's sets, but `running`, are no longer right after them.
   void reads_held(const Owed* running);

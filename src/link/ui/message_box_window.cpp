@@ -47,6 +47,7 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
   confirms_change_ = request.confirms_change && !request.button2.empty();
   second_default_ = (request.confirms_change || request.enter_answers_second) && !request.button2.empty();
   retry_changes_implant_ = request.retry_changes_implant;
+  waits_for_clinician_ = request.waits_for_clinician;
   about_closing_ = request.about_closing;
   question_ = asks_a_question(request);
   cretry_ = new QPushButton(this);
@@ -238,6 +239,10 @@ void MessageBoxWindow::press_first_button() {
 bool MessageBoxWindow::about_closing() const { return visible() && current_->about_closing(); }
 
 bool MessageBoxWindow::question_open() const { return visible() && current_->is_question(); }
+
+bool MessageBoxWindow::waits_for_clinician() const {
+  return visible() && current_->waits_for_clinician();
+}
 
 bool MessageBoxWindow::retry_changes_implant() const {
   return visible() && current_->retry_changes_implant();

@@ -49,6 +49,8 @@ class MessageBoxDialog : public QDialog {
   // Whether it is a question the clinician answers himself (closing, a change, YES/NO): no wand
   // key answers or closes it, and the urgent call stacks above it.
   bool is_question() const { return question_; }
+  // Whether the read after the interface's urgent set waits for its OK (it tells an answer void).
+  bool waits_for_clinician() const { return waits_for_clinician_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -69,6 +71,7 @@ class MessageBoxDialog : public QDialog {
   bool retry_changes_implant_ = false;
   bool about_closing_ = false;
   bool question_ = false;
+  bool waits_for_clinician_ = false;
 };
 
 class MessageBoxWindow : public MessageBoxService {
@@ -95,6 +98,8 @@ class MessageBoxWindow : public MessageBoxService {
   bool about_closing() const;
   // The box on screen is a question: no wand key answers or closes it.
   bool question_open() const;
+  // The box on screen tells that an answer was void: only the clinician (or his Urgent) closes it.
+  bool waits_for_clinician() const;
   // The wand's program key: the box goes away unanswered (result 0).
   void close_unanswered();
   // While held (the urgent call ends the tests open on the implant), a notice (a box with one
