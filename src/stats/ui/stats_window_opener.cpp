@@ -6,6 +6,20 @@
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
 
+namespace {
+
+// A statistics window stands beside the main window (not modal) and goes when closed.
+QDialog* shown_beside(QDialog* w) {
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->setModal(false);
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
+}  // namespace
+
 QDialog* StatsWindowOpener::show(ProgramState& st, StatsHost& host, QWidget* owner,
                                  bool main_offers, const QString& held_by) {
   QDialog* w = nullptr;
@@ -17,12 +31,7 @@ QDialog* StatsWindowOpener::show(ProgramState& st, StatsHost& host, QWidget* own
     w = older_;
   }
   show_offered_commands(main_offers, held_by);
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->setModal(false);
-  w->show();
-  w->raise();
-  w->activateWindow();
-  return w;
+  return shown_beside(w);
 }
 
 QDialog* StatsWindowOpener::open_window() const {
@@ -60,12 +69,7 @@ QDialog* StatsWindowOpener::show_view(const ProgramState& log, std::unique_ptr<S
     w = new FstatWindow(*kept->st, *kept->host, owner);
   kept->setParent(w);
   view_ = w;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->setModal(false);
-  w->show();
-  w->raise();
-  w->activateWindow();
-  return w;
+  return shown_beside(w);
 }
 
 void StatsWindowOpener::close_view() {
