@@ -104,20 +104,25 @@ QString record(CommandContext& c, const Aim& aim, const QString& msg, bool is_er
   return {};
 }
 
-// An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
-// programmed), named under the wand: the interface's own end goes out before the urgent set, so no
-// test runs on over it. Not taken, the End stays owed: it gives nothing back over the urgent set on
-// these families. A test the implant in hand owes an End of may run in the interface whichever
-// implant is under the wand now: it ends too, and the End that implant owes stays owed
-// (nothing says what it holds). Otherwise, nobody named, nothing says whose test it would end: it
-// does not go out.
+// Some implant owes the End of a threshold test the interface runs (every family but 5..8 and 10,
+// whose test is programmed): the interface may still run it.
+bool interface_test_owed(const ProgramState& st) {
+  return std::any_of(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [](const OwedThresholdEnd& o) {
+    return !is_dual_family(identify_interrogated(o.model_id, o.serial_no).model_code);
+  });
+}
+
+// The interface runs its threshold test whichever implant is under the wand now (a read, a
+// restart or a wand move since its start changes nothing there), and its end names no implant:
+// while any implant owes the End of such a test, the interface's end goes out before the urgent
+// set, so no test runs on over it. The implant named under the wand, when it is the one that owes
+// it, has its End settled: it gives nothing back over the urgent set on these families. Any other
+// keeps its End owed (nothing says what it holds) for its own read to ask.
 void end_interface_test(CommandContext& c, const Aim& aim) {
   ProgramState& st = c.st;
   const bool owed_under_wand = aim.who && !is_dual_family(aim.family) &&
                                owes_threshold_end(st, aim.who->model_id, aim.who->serial_no());
-  const bool started_here = !st.no_implant() && !is_dual_family(st.model_code) &&
-                            owes_threshold_end(st, st.model_id, st.serial_no);
-  if (!owed_under_wand && !started_here) return;
+  if (!interface_test_owed(st)) return;
   if (!send_fixed(c, kInterfaceTestEndFrame)) return;
   if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
     return;
@@ -397,11 +402,7 @@ QString urgent_not_made_text(bool set_sent) {
 
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c) {
   ProgramState& st = c.st;
-  const bool interface_test_owed =
-      std::any_of(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [](const OwedThresholdEnd& o) {
-        return !is_dual_family(identify_interrogated(o.model_id, o.serial_no).model_code);
-      });
-  if (!interface_test_owed) return CommandEnd::Done;
+  if (!interface_test_owed(st)) return CommandEnd::Done;
   CommandGuard guard(st, "end of the interface's threshold test");
   if (!guard.acquired()) return CommandEnd::Busy;
   c.port.set_receive_threshold(0);

@@ -14,7 +14,9 @@
 // And a program started again on records of an earlier layout (1, 2, 3) while the interface's own
 // test runs: the interface's urgent key, pressed while the read's box about the test stands, puts
 // its set in, and the program ends the interface's test as it does with a record of the current
-// layout.
+// layout. And the same test left running while another implant was read after the start: the
+// toolbar's Urgent (the implant read named before it, or nobody) or the interface's key ends the
+// interface's test all the same, and the tested implant's End stays owed.
 // Oracles: the simulator's image of the implant and its test state, the frames it received, the
 // Owed folder by the test's own reader, the implant's command log by the test's own reader and the
 // whole texts of the boxes.
@@ -511,6 +513,86 @@ class EndUnderUrgent : public QObject {
     QCOMPARE(image_differs(power_on, sim_image(sim)), QString());
     QVERIFY(owed_folder().count(owed_file) == 0);
     QCOMPARE(a.w().windowTitle().contains(kEndOwedMark), false);
+  }
+
+  // The interface's own threshold test runs on one implant; the program is killed during it, the
+  // wand goes over another implant and the program, started again, reads that one. Then an urgent
+  // set: the toolbar's Urgent (the identification before it naming the implant read, or spoiled so
+  // that it names nobody) or the interface's own key. The interface's test runs whichever implant
+  // is under the wand: its end goes out (before the toolbar's set), no test runs after it, and the
+  // End the tested implant owes stays owed for its own read, as nothing says what it holds.
+  void theInterfacesTestEndsThoughAnotherImplantWasReadSince_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<bool>("named");
+    for (int family : {12, 28}) {
+      QTest::addRow("%d, the toolbar's Urgent", family) << family << Path::toolbar << true;
+      QTest::addRow("%d, the toolbar's Urgent, nobody named", family) << family << Path::toolbar << false;
+      QTest::addRow("%d, the interface's key", family) << family << Path::interface_key << true;
+    }
+  }
+  void theInterfacesTestEndsThoughAnotherImplantWasReadSince() {
+    QFETCH(int, family);
+    QFETCH(Path, path);
+    QFETCH(bool, named);
+    const int serial = serial_of(family);
+    constexpr int kOtherFamily = 30, kOtherSerial = 100;
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    RunningSim sim(options_for(family, serial), false);
+    QVERIFY(sim.opened());
+    QProcess child;
+    const auto end_child = qScopeGuard([&child] {
+      if (child.state() == QProcess::NotRunning) return;
+      child.kill();
+      child.waitForFinished(kLoadedWaitMs);
+    });
+    QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
+                                {QStringLiteral("none"), QString(), QString(), QString()}));
+    QCOMPARE(next_line(child), QStringLiteral("stepped"));
+    QVERIFY(in_threshold_test(sim));
+    child.kill();
+    QVERIFY(child.waitForFinished(kLoadedWaitMs));
+    QVERIFY(client_left(sim, 1));
+    const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
+    QVERIFY(owed_folder().count(owed_file) == 1);
+    QVERIFY(control(sim, QStringLiteral("swap %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
+    QVERIFY(in_threshold_test(sim));
+
+    AppOnSim a(sim);
+    a.box.answer(kUnknownBox.toStdString(), {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(kOtherFamily, kOtherSerial));
+    QVERIFY(idle(a));
+    QVERIFY(in_threshold_test(sim));
+    const std::size_t frames_from = received(sim.log_text()).frames.size();
+    if (path == Path::toolbar) {
+      if (!named) QVERIFY(control(sim, "when 2 bad-crc"));
+      QVERIFY(a.toolbar(12));
+      QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x0B) == 1, kLoadedWaitMs);
+    } else {
+      QVERIFY(control(sim, "urgent-key"));
+      QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x01) > 0, kLoadedWaitMs);
+    }
+    QVERIFY(idle(a));
+
+    // The interface's end, before the toolbar's set.
+    const Received got = received(sim.log_text());
+    const std::vector<int> end_frame{0x06, 0x03, 0x0D, 0x10, 0x00};
+    std::ptrdiff_t end_at = -1, set_at = -1;
+    for (std::size_t i = frames_from; i < got.frames.size(); ++i) {
+      const std::vector<int>& f = got.frames[i];
+      if (end_at < 0 && f.size() >= end_frame.size() && std::equal(end_frame.begin(), end_frame.end(), f.begin()))
+        end_at = std::ptrdiff_t(i);
+      if (set_at < 0 && !f.empty() && f[0] == 0x0B) set_at = std::ptrdiff_t(i);
+    }
+    QVERIFY2(end_at >= 0, "no end of the interface's test went out");
+    if (path == Path::toolbar) QVERIFY(end_at < set_at);
+    QVERIFY(!in_threshold_test(sim));
+    // The tested implant was not under the wand: its End stays owed.
+    QVERIFY(owed_folder().count(owed_file) == 1);
   }
 };
 

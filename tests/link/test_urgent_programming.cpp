@@ -551,11 +551,13 @@ TEST_F(Urgent, WhatTheNamedImplantDidIsFiledUnderItAtOnce) {
 // An End a threshold test owes is settled only by what its own implant is known to have taken: on
 // 5..8 and 10 an urgent set the identification named it for and it accepted (the End would give
 // back the values before the test over it); on the families whose test the interface runs, the
-// interface's end, sent before the set only to an implant named under the wand. A set refused,
-// of unknown outcome, sent to another implant or to nobody named settles nothing, and the box
-// says that the implant in hand's test was not ended.
+// interface's end, which goes out before the set while any implant owes such an End (the
+// interface runs its test whoever is under the wand or in hand), and settles only the End of an
+// implant named under the wand. A set refused, of unknown outcome, sent to another implant or to
+// nobody named settles nothing, and the box says that the implant in hand's test was not ended.
 TEST_F(Urgent, OnlyWhatItsImplantTookSettlesAnEnd) {
-  enum class Owes { InHand, UnderWandOnly };
+  // Elsewhere: an implant neither in hand nor under the wand (read before a restart, say).
+  enum class Owes { InHand, UnderWandOnly, Elsewhere };
   struct Case {
     const char* name;
     int menu;    // the implant in hand
@@ -579,6 +581,8 @@ TEST_F(Urgent, OnlyWhatItsImplantTookSettlesAnEnd) {
       {"28, nobody named", 14, Owes::InHand, false, false, accepted(), true, false},
       {"28, another 28 under the wand", 14, Owes::InHand, true, true, accepted(), true, false},
       {"28 in hand, another 28 under the wand owes it", 14, Owes::UnderWandOnly, true, true, accepted(), true, true},
+      {"28 in hand, another 28 under the wand, a third owes it", 14, Owes::Elsewhere, true, true, accepted(), true, false},
+      {"28 in hand, nobody named, another 28 owes it", 14, Owes::Elsewhere, false, false, accepted(), true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -588,7 +592,9 @@ TEST_F(Urgent, OnlyWhatItsImplantTookSettlesAnEnd) {
     st.answered_implant = ImplantIdentity{st.model_code, st.model_id, st.serial_no};
     const int in_hand_serial = st.serial_no;
     const NamedImplant wand{st.model_id, c.other_under_wand ? 0x55 : 0x12, c.other_under_wand ? 0x55 : 0x34};
-    const int owner = c.owes == Owes::InHand ? in_hand_serial : wand.serial_no();
+    const int owner = c.owes == Owes::InHand          ? in_hand_serial
+                      : c.owes == Owes::UnderWandOnly ? wand.serial_no()
+                                                      : 0x7777;
     {
       st.serial_no = owner;
       owe_threshold_end(st, ParamSet{});
