@@ -192,8 +192,16 @@ void Session::sim_line(const std::string& line) {
 bool Session::perform(const std::string& event, QJsonObject& after, QString& why) {
   if (starts(event, "sim ")) {
     // The interface's urgent key while the program holds no link: its result may reach no one.
-    if (event == "sim urgent-key" && !report_["link"].toBool())
-      urgent_slack_[{facts_.under_wand.model_id, facts_.under_wand.serial}] += 1;
+    // One the simulator logged as heard by no program is counted there (unheard_urgent), not twice.
+    if (event == "sim urgent-key" && !report_["link"].toBool()) {
+      facts_.take(sim_.log());
+      const Identity id{facts_.under_wand.model_id, facts_.under_wand.serial};
+      const int unheard = facts_.accepted[id].unheard_urgent;
+      sim_line(event.substr(4));
+      facts_.take(sim_.log());
+      if (facts_.accepted[id].unheard_urgent == unheard) urgent_slack_[id] += 1;
+      return app_->event("look", after, why);
+    }
     sim_line(event.substr(4));
     if (starts(event, "sim element ") || starts(event, "sim bits ")) {
       // An image no programming of the program set: as an implant of any image, unknown to it
