@@ -96,6 +96,9 @@ void LinkSupervisor::link_lost_exit() {
   qCWarning(lcLink) << "link lost";
   // What the interface named under the wand is not known to be there once the link is back.
   st_.unread_implant_named.reset();
+  // With nobody to hear it, the interface's own urgent key may set the implant in hand while the
+  // link is gone: what it holds is not known again until a read.
+  if (!st_.no_implant()) st_.implant_unconfirmed = true;
   stop_watchdog();
   fx_.release_toolbar_buttons();
   if (fx_.threshold_window_loaded()) fx_.unload_threshold_window();

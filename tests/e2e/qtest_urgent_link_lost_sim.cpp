@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "app_on_sim.h"
+#include "link/implant_requests.h"
 #include "urgent_checks.h"
 
 using namespace e2e;
@@ -132,6 +133,69 @@ class UrgentLinkLost : public QObject {
       QCOMPARE(unknown, (std::map<QString, int>{{QStringLiteral("%1/%2").arg(family).arg(kK), 1}}));
     else
       QVERIFY(unknown.empty());
+  }
+
+  // The interface's own urgent key pressed while the link is gone sets the implant with no program
+  // to hear it; once Retry has found the interface again, nothing the window showed before the
+  // lost link is offered as the implant's values until a read: Program and Cancel are not offered
+  // (Interrogate and Urgent are), and the read that follows shows what the implant holds.
+  // {families 12, 28} x {the key pressed while the link is gone, nothing pressed (the program
+  // cannot tell the two apart)}.
+  void aLostLinkLeavesTheValuesUnconfirmed_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("key");
+    for (int family : {12, 28})
+      for (bool key : {true, false})
+        QTest::addRow("%d, %s", family, key ? "the interface's key while gone" : "nothing pressed while gone")
+            << family << key;
+  }
+  void aLostLinkLeavesTheValuesUnconfirmed() {
+    QFETCH(int, family);
+    QFETCH(bool, key);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    sim::Options o = options_for(family, kK);
+    o.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(o, false);
+    QVERIFY(sim.opened());
+    AppOnSim a(sim);
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
+    QVERIFY(a.started());
+    // The implant holds a value of its own, not its safe set, and the window has read it.
+    QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
+    QVERIFY(a.interrogate(family, kK));
+    QVERIFY(QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs));
+    const std::vector<int> read = sim_image(sim);
+    QVERIFY(read != power_on_of(family, kK));
+
+    a.box.answer(kLinkLost.toStdString(), {1});
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (QString::fromStdString(r.text) != kLinkLost) return;
+      if (key) QVERIFY(control(sim, "urgent-key"));
+      QVERIFY(control(sim, "reappear"));
+    };
+    QVERIFY(control(sim, "vanish"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1, kLoadedWaitMs);
+    QVERIFY(a.settled());
+    QVERIFY(QTest::qWaitFor([&] { return a.w().command_button(Ctl::interrogate_button)->isEnabled(); }, kLoadedWaitMs));
+
+    // The implant: its safe set where the key reached it, what was read otherwise.
+    QCOMPARE(sim_image(sim), key ? power_on_of(family, kK) : read);
+    // The window: only reading the implant or making it safe is offered.
+    QVERIFY(loop_turns());
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(!a.w().command_button(Ctl::cancel_button)->isEnabled());
+    QVERIFY(a.w().action(CommandStates::toolbar(12))->isEnabled());
+
+    // A read gives the commands back, with what the implant holds.
+    QVERIFY(a.interrogate(family, kK));
+    QVERIFY(QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs));
+    const std::vector<int> now = sim_image(sim);
+    const int count = interrogation_op(a.st().model_id, 0).count;
+    QVERIFY(count > 0 && int(now.size()) >= count);
+    for (int k = 0; k < count; ++k) QCOMPARE(a.st().param_buf[std::size_t(19 + k)], now[std::size_t(k)]);
   }
 };
 

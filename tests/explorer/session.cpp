@@ -192,8 +192,16 @@ void Session::sim_line(const std::string& line) {
 bool Session::perform(const std::string& event, QJsonObject& after, QString& why) {
   if (starts(event, "sim ")) {
     // The interface's urgent key while the program holds no link: its result may reach no one.
-    if (event == "sim urgent-key" && !report_["link"].toBool())
-      urgent_slack_[{facts_.under_wand.model_id, facts_.under_wand.serial}] += 1;
+    // One the simulator logged as heard by no program is counted there (unheard_urgent), not twice.
+    if (event == "sim urgent-key" && !report_["link"].toBool()) {
+      facts_.take(sim_.log());
+      const Identity id{facts_.under_wand.model_id, facts_.under_wand.serial};
+      const int unheard = facts_.accepted[id].unheard_urgent;
+      sim_line(event.substr(4));
+      facts_.take(sim_.log());
+      if (facts_.accepted[id].unheard_urgent == unheard) urgent_slack_[id] += 1;
+      return app_->event("look", after, why);
+    }
     sim_line(event.substr(4));
     if (starts(event, "sim element ") || starts(event, "sim bits ")) {
       // An image no programming of the program set: as an implant of any image, unknown to it
@@ -226,6 +234,7 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   std::vector<Break> out;
   const std::string& event = m.event;
   check_alive(out);
+  note_unheard_keys(m, after);
   const BoxesAround around = boxes_around(m, before, after);
   note_urgent_yes(m, before, after);
   if (after["exited"].toBool()) {
@@ -290,6 +299,16 @@ void Session::check_alive(std::vector<Break>& out) {
   if (sanitizer_report(err, line)) out.push_back({1, "sanitizer: " + line});
 }
 
+void Session::note_unheard_keys(const Moment& m, const QJsonObject& after) {
+  for (const auto& [id, a] : facts_.accepted) {
+    const auto was = m.accepted_before.find(id);
+    const Accepted b = was == m.accepted_before.end() ? Accepted{} : was->second;
+    if (a.unheard_urgent > b.unheard_urgent) unheard_in_hand_.insert(id);
+    else if (a.interrogations > b.interrogations) unheard_in_hand_.erase(id);
+  }
+  if (!after["link"].toBool()) unheard_in_hand_.clear();
+}
+
 // 2: what the panel shows as the implant's is what a fresh read of that implant's image shows
 // (its groups folded out: which way a Show/Hide box stands is the clinician's view), unless the
 // window says the values are not confirmed (or shows something else than the implant in hand: a
@@ -305,6 +324,7 @@ void Session::check_panel(const QJsonObject& before, const QJsonObject& after, b
   const int serial = after["serial"].toInt();
   if (after["model_code"].toInt() == 0 || serial == 65535) return;
   if (!known_to_program({after["model_id"].toInt(), serial})) return skipped("image set since the last read");
+  if (unheard_in_hand_.count({after["model_id"].toInt(), serial})) return skipped("a key no program could hear");
   // With edits waiting only what is shown black (not pending) is the implant's.
   const bool pending = says_edits_waiting(after) || shows_edits_waiting(after["panel"].toArray(), title(after));
   auto im = facts_.implants.find({after["model_id"].toInt(), serial});

@@ -103,6 +103,8 @@ class Session {
   std::vector<Break> check(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                            const Accepted& before_accepted);
   void check_alive(std::vector<Break>& out);
+  // Notes the implants that took the interface's urgent key no program heard (unheard_in_hand_).
+  void note_unheard_keys(const Moment& m, const QJsonObject& after);
   void check_panel(const QJsonObject& before, const QJsonObject& after, bool programmed, std::vector<Break>& out);
   void check_entries(std::vector<Break>& out);
   void check_test_entries(const LogTree& tree, std::vector<Break>& out);
@@ -203,6 +205,10 @@ class Session {
   // Implants whose image an event set as no programming did, by the log line: until a read of
   // them comes back whole, the program cannot know their values.
   std::map<Identity, std::size_t> changed_outside_;
+  // Implants that took the interface's urgent key with no program to hear it while the program
+  // still held its link: it cannot know until it finds the link lost (then its own rule holds) or
+  // reads them.
+  std::set<Identity> unheard_in_hand_;
   // The image bytes (from element 19) set so since the implant's last read: a step writes over them
   // the program's own values, which are not the test's.
   std::map<Identity, std::set<std::size_t>> outside_since_read_;

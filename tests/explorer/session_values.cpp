@@ -60,7 +60,8 @@ std::optional<ReadPanel> Session::held_panel(const QJsonObject& after) {
       shows_test_window(after))
     return std::nullopt;
   const Identity id = in_hand_of(after);
-  if (after["model_code"].toInt() == 0 || id.second == 65535 || !known_to_program(id)) return std::nullopt;
+  if (after["model_code"].toInt() == 0 || id.second == 65535 || !known_to_program(id) || unheard_in_hand_.count(id))
+    return std::nullopt;
   // Once an urgent set went to another implant, the one in hand is out of hand until it is read.
   if (last_urgent_to_ != Identity{0, 0} && last_urgent_to_ != id) return std::nullopt;
   const auto im = facts_.implants.find(id);

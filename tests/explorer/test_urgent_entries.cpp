@@ -103,6 +103,11 @@ TEST(ExplorerUrgentEntries, EverySetTakenHasItsEntry) {
       {"a set with no entry anywhere", {{a, 2}}, {{a, {1, 0, 0}}}, {}, {}, 0,
        {"21/100: took 2 urgent sets, 1 of them have no entry (0 entries owed on disk, 0 in another implant's log on "
         "evidence, stand for all the implants)"}},
+      // Seed 92004: 21/100 took the program's set (its entry) and the interface's key while the link
+      // was lost (no entry: nobody heard it); 7/100's set of unknown outcome was filed in 21/100's
+      // log by the clinician's Yes. The key's free place does not swallow that entry.
+      {"an entry on evidence beside a set no program heard", {{a, 2}, {b, 1}},
+       {{a, {1, 0, 1}}, {b, {0, 0, 0}}}, {{a, 1}}, {{a, 1}}, 0, {}},
       {"more missing than is owed", {{a, 2}, {b, 2}}, {{a, {1, 0, 0}}, {b, {1, 0, 0}}}, {}, {}, 1,
        {"7/100: took 2 urgent sets, 1 of them have no entry (1 entries owed on disk, 0 in another implant's log on "
         "evidence, stand for all the implants)",

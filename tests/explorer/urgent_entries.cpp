@@ -71,7 +71,10 @@ std::vector<std::string> urgent_entry_shortfall(const std::map<Identity, int>& t
   int missing = 0, elsewhere = 0;
   std::map<Identity, int> short_of;
   for (const auto& [id, e] : logged) {
-    const int surplus = e.own + e.unidentified + e.other - of(taken, id);
+    // A set of its own that has no entry by design (taken while no program could hear it) leaves
+    // no entry for an entry on evidence to stand in for.
+    const int own_due = std::max(0, of(taken, id) - of(slack, id));
+    const int surplus = e.own + e.unidentified + e.other - own_due;
     elsewhere += std::clamp(surplus, 0, of(allowed, id));
   }
   for (const auto& [id, sets] : taken) {
