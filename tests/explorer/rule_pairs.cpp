@@ -134,6 +134,76 @@ const std::vector<std::set<QString>> kSingleAll = joined(kEnergy, kSingle);
 const std::vector<std::set<QString>> kDualRate = joined(kEnergy, joined(kRateResponsiveDual, kDualRateOnly));
 const std::vector<std::set<QString>> kPlus = joined(kEnergy, joined(kRateResponsiveDual, kPlusOnly));
 
+// Rules that hold in some pacing modes only, by the mode's caption (each rule as above, its
+// controls); every other rule is taken to hold in every mode. The basic rate's period against a
+// refractory period is judged only where that chamber alone is paced and sensed.
+struct ModeBound {
+  std::set<QString> rule;
+  std::set<QString> modes;
+};
+const std::set<QString> kAtrialOnly{QStringLiteral("AAI"), QStringLiteral("AAT"), QStringLiteral("AAIR"),
+                                    QStringLiteral("AATR")};
+const std::set<QString> kVentricularOnly{QStringLiteral("VVI"), QStringLiteral("VVT"), QStringLiteral("VVIR"),
+                                         QStringLiteral("VVTR")};
+const std::set<QString> kRateWithRefractory{QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+                                            QStringLiteral("refractory_button")};
+const std::set<QString> kRateWithVentricularRefractory{
+    QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("ventricular_refractory_button")};
+const std::vector<ModeBound> kSingleModes{
+    {kRateWithRefractory, {QStringLiteral("AAI"), QStringLiteral("AAT"), QStringLiteral("VVI"), QStringLiteral("VVT")}},
+};
+const std::vector<ModeBound> kSingleRateModes{
+    {kRateWithRefractory, [] {
+       std::set<QString> both = kAtrialOnly;
+       both.insert(kVentricularOnly.begin(), kVentricularOnly.end());
+       return both;
+     }()},
+};
+// The dual-chamber rate-responsive and the plus families: the atrial refractory period in the
+// atrial modes, the ventricular one in the ventricular modes.
+const std::vector<ModeBound> kRateResponsiveDualModes{
+    {kRateWithRefractory, kAtrialOnly},
+    {kRateWithVentricularRefractory, kVentricularOnly},
+};
+const std::vector<ModeBound> kNoModeBound{};
+
+const std::vector<ModeBound>& mode_bound_of_family(int family) {
+  switch (family) {
+    case 12:
+    case 16:
+    case 19:
+    case 21:
+    case 24:
+    case 28:
+      return kRateResponsiveDualModes;
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30:
+      return kSingleRateModes;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9:
+    case 11:
+      return kSingleModes;
+    default:
+      return kNoModeBound;
+  }
+}
+
+// Whether the rule holds in the mode the panel shows; a mode not known (none given, or shown
+// "---") may be any, so every rule holds.
+bool holds_in_mode(int family, const std::set<QString>& rule, const QString& mode) {
+  const QString m = mode.trimmed();
+  if (m.isEmpty() || m == QStringLiteral("---")) return true;
+  for (const ModeBound& b : mode_bound_of_family(family))
+    if (b.rule == rule) return b.modes.count(m) > 0;
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::set<QString>>& rules_of_family(int family) {
@@ -170,9 +240,9 @@ const std::vector<std::set<QString>>& rules_of_family(int family) {
   }
 }
 
-bool paired_by_a_rule(int family, const QString& a, const QString& b) {
+bool paired_by_a_rule(int family, const QString& a, const QString& b, const QString& mode) {
   for (const std::set<QString>& r : rules_of_family(family))
-    if (a != b && r.count(a) && r.count(b)) return true;
+    if (a != b && r.count(a) && r.count(b) && holds_in_mode(family, r, mode)) return true;
   return false;
 }
 

@@ -12,7 +12,8 @@ namespace explorer {
 // The rules of the family's rule set, each as the panel controls it judges.
 const std::vector<std::set<QString>>& rules_of_family(int family);
 
-// Whether a rule of the family judges `a` and `b` together.
-bool paired_by_a_rule(int family, const QString& a, const QString& b);
+// Whether a rule of the family judges `a` and `b` together in the pacing mode the panel shows
+// (its caption; empty or "---": any mode).
+bool paired_by_a_rule(int family, const QString& a, const QString& b, const QString& mode = {});
 
 }  // namespace explorer

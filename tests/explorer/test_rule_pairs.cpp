@@ -33,4 +33,38 @@ TEST(ExplorerRulePairs, ARuleJudgesItsControlsTogether) {
     EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b), c.paired) << c.family << " " << c.a << " " << c.b;
 }
 
+struct ModeCase {
+  int family;
+  const char* mode;  // the mode button's caption
+  const char* a;
+  const char* b;
+  bool paired;
+};
+
+// The basic rate against a refractory period holds only in the modes pacing that one chamber: a
+// rate chosen with the refractory period shown "---" in another mode is judged by no rule that
+// pairs them (seed 97016: family 24 in DDD, the atrial refractory period unread).
+TEST(ExplorerRulePairs, ARuleHeldInSomeModesPairsOnlyThere) {
+  const ModeCase cases[] = {
+      {24, "DDD", "refractory_button", "rate_bpm_button", false},
+      {24, "DDD", "refractory_button", "rate_ms_button", false},
+      {24, "AAIR", "refractory_button", "rate_bpm_button", true},
+      {24, "VVI", "refractory_button", "rate_bpm_button", false},
+      {24, "VVI", "ventricular_refractory_button", "rate_bpm_button", true},
+      {28, "DDDR", "ventricular_refractory_button", "rate_ms_button", true},  // a rule with the AV delay too
+      {24, "DDD", "refractory_button", "pvarp_button", true},                 // a rule of every mode
+      {27, "VOOR", "refractory_button", "rate_bpm_button", false},
+      {27, "VVTR", "refractory_button", "rate_bpm_button", true},
+      {27, "AAI", "refractory_button", "rate_ms_button", true},
+      {2, "VOO", "refractory_button", "rate_bpm_button", false},
+      {2, "VVT", "refractory_button", "rate_bpm_button", true},
+      // A mode not read may be any: every rule holds.
+      {24, "---", "refractory_button", "rate_bpm_button", true},
+      {27, "", "refractory_button", "rate_bpm_button", true},
+  };
+  for (const ModeCase& c : cases)
+    EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b, c.mode), c.paired)
+        << c.family << " " << c.mode << " " << c.a << " " << c.b;
+}
+
 }  // namespace
