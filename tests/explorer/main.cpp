@@ -28,9 +28,9 @@ every event it checks:
     never more and (once no box or link waits) never fewer, or is owed on disk as unconfirmed;
     an urgent set is filed in an implant's log only when that implant took it, or on evidence:
     its address, the identifications right before and right after an unaddressed set (nothing
-    between, no restart) named the implant, or the clinician said Yes to a box naming it; never
-    by a guess (the implant named before it, the next one read: an identification after a set
-    says who is under the wand now, not who took it); no slack
+    between, no restart) named the implant, or the clinician said Yes to a box naming it (for
+    every set it lists); never by a guess (the implant named before it, the next one read: an
+    identification after a set says who is under the wand now, not who took it); no slack
     for a set the program saw accepted (a kill forgives only what it could not have known: a
     reply not yet out, or out with no later request of the program); no log says a test was
     replaced by an urgent set its implant never took; no log is in another implant's file;

@@ -13,6 +13,7 @@
 #include "report_reading.h"
 #include "rule_pairs.h"
 #include "session.h"
+#include "urgent_entries.h"
 
 namespace explorer {
 
@@ -327,12 +328,16 @@ void Session::check_cancel_during_program(const Moment& m, const QJsonObject& be
 void Session::note_urgent_yes(const Moment& m, const QJsonObject& before, const QJsonObject& after) {
   if (!answered_yes(m.did)) return;
   const std::set<int> now = box_numbers(after);
-  static const QRegularExpression serial(QStringLiteral("(\\d{2,5})"));
-  for (const QJsonValue& b : before["boxes"].toArray()) {
-    const QString text = b["text"].toString();
-    if (now.count(b["n"].toInt()) || !text.contains("rgent")) continue;
-    for (auto it = serial.globalMatch(text); it.hasNext();) urgent_yes_by_serial_[it.next().captured(1).toInt()] += 1;
+  const QJsonArray boxes = before["boxes"].toArray();
+  // The Yes answered the top box; the others that closed with it are told apart.
+  QString answered;
+  QStringList closed;
+  for (qsizetype i = 0; i < boxes.size(); ++i) {
+    if (now.count(boxes[i]["n"].toInt())) continue;
+    if (i + 1 == boxes.size()) answered = boxes[i]["text"].toString();
+    else closed << boxes[i]["text"].toString();
   }
+  for (const auto& [serial, n] : allowance_of_yes(answered, closed)) urgent_yes_by_serial_[serial] += n;
 }
 
 }  // namespace explorer

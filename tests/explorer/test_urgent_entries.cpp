@@ -119,3 +119,49 @@ TEST(ExplorerUrgentEntries, EverySetTakenHasItsEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box a read asks after urgent sets no read confirmed the taker of, as the window shows it.
+const QString kTakerQuestion = QStringLiteral(
+    "No read has confirmed which pacemaker took what was sent here:\n"
+    "- Urgent Programming OK, 17/12/2026 05:46:48, sent with no pacemaker named under the wand\n"
+    "- Urgent Programming OK, 17/12/2026 05:47:15, sent while serial number 4660 was named under the wand\n"
+    "- Urgent Programming OK, 17/12/2026 05:47:30, sent with no pacemaker named under the wand\n"
+    "Did this pacemaker (serial number 100) take it? Yes stores it in this pacemaker's log; No keeps it "
+    "owed until the pacemaker that took it is read.");
+const QString kPressedDuring = QStringLiteral(
+    "Urgent Programming OK: the pacemaker changed while the set went out (serial number 4660 before, 9020 now).");
+
+struct YesCase {
+  const char* name;
+  QString answered;
+  QStringList closed;
+  std::map<int, int> allowed;
+};
+
+TEST(ExplorerUrgentEntries, TheCliniciansYesLetsTheImplantItNamesHoldEverySetTheBoxListed) {
+  const YesCase cases[] = {
+      // Seed 97012: Yes to the question about 19/100 filed the three sets it listed there.
+      {"the taker question answered", kTakerQuestion, {}, {{100, 3}}},
+      {"the taker question closed beside the answer", QString(), {kTakerQuestion}, {}},
+      {"another box about a set", kPressedDuring, {}, {{4660, 1}, {9020, 1}}},
+      {"a box about no urgent set", QStringLiteral("Do you want to save parameters ? 100"), {}, {}},
+  };
+  for (const YesCase& c : cases) {
+    std::map<int, int> got = explorer::allowance_of_yes(c.answered, c.closed);
+    // Dates give numbers too; only the serials asked about matter here.
+    for (auto it = got.begin(); it != got.end();)
+      it = (it->first == 100 || it->first == 4660 || it->first == 9020) ? std::next(it) : got.erase(it);
+    EXPECT_EQ(got, c.allowed) << c.name;
+  }
+  // The seed's break: 19/100 took 2 sets itself; the Yes filed 8/9020's, 12/100's and 30/100's there.
+  const Identity own{19, 100}, s8{8, 9020}, s12{12, 100}, s30{30, 100};
+  const std::map<Identity, int> taken{{own, 2}, {s8, 1}, {s12, 1}, {s30, 1}};
+  const std::map<Identity, UrgentEntries> logged{{own, {5, 0, 0}}};
+  const explorer::Allowance allowed{{own, explorer::allowance_of_yes(kTakerQuestion, {})[100]}};
+  EXPECT_EQ(explorer::urgent_entry_excess(taken, logged, allowed), std::vector<std::string>{});
+  EXPECT_EQ(explorer::urgent_entry_shortfall(taken, logged, {}, allowed, 0), std::vector<std::string>{});
+}
+
+}  // namespace

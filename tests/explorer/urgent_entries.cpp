@@ -1,5 +1,6 @@
 #include "urgent_entries.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <set>
 
@@ -40,6 +41,29 @@ UrgentEntries count_urgent_ok(const QStringList& texts) {
     if (t == kUrgentOk) ++n.own;
   }
   return n;
+}
+
+std::map<int, int> allowance_of_yes(const QString& answered, const QStringList& closed) {
+  static const QRegularExpression asks_taker(QStringLiteral("Did this pacemaker \\(serial number (\\d+)\\) take it\\?"));
+  static const QRegularExpression listed_set(QStringLiteral("^- Urgent"), QRegularExpression::MultilineOption);
+  static const QRegularExpression serial(QStringLiteral("(\\d{2,5})"));
+  std::map<int, int> out;
+  const auto add = [&](const QString& text, bool was_answered) {
+    if (!text.contains(QStringLiteral("rgent"))) return;
+    const QRegularExpressionMatch q = asks_taker.match(text);
+    if (q.hasMatch()) {
+      // Only the answer files them; a question that closed beside it filed nothing.
+      if (!was_answered) return;
+      int sets = 0;
+      for (auto it = listed_set.globalMatch(text); it.hasNext(); it.next()) ++sets;
+      out[q.captured(1).toInt()] += sets;
+      return;
+    }
+    for (auto it = serial.globalMatch(text); it.hasNext();) out[it.next().captured(1).toInt()] += 1;
+  };
+  add(answered, true);
+  for (const QString& t : closed) add(t, false);
+  return out;
 }
 
 std::vector<std::string> urgent_entry_excess(const std::map<Identity, int>& taken,

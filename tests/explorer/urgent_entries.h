@@ -29,6 +29,14 @@ UrgentEntries count_urgent_ok(const QStringList& texts);
 // whose read right after identified this one, and the clinician's Yes to a box naming it.
 using Allowance = std::map<Identity, int>;
 
+// What the clinician's Yes lets a log hold beyond its implant's own sets, by serial number.
+// `answered` is the text of the box the Yes answered (the top one), `closed` those of the other
+// boxes about an urgent set that closed with it. The box that asks whether the implant just read
+// (its serial number named) took the sets it lists files every set listed: that serial gets one
+// for each urgent set listed, and only when that box is the one answered. Any other box about an
+// urgent set: one for each serial number it names.
+std::map<int, int> allowance_of_yes(const QString& answered, const QStringList& closed);
+
 // What breaks "an entry stands for a set its implant took": an implant's OK entries, and the
 // entries filed after the note, beyond the sets it took and its allowance.
 std::vector<std::string> urgent_entry_excess(const std::map<Identity, int>& taken,
