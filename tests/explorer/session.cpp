@@ -239,6 +239,7 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   note_urgent_yes(m, before, after);
   if (after["exited"].toBool()) {
     urgent_boxes_.take(around);
+    check_urgent_after_link(m, before, after, out);
     check_entries(out);
     check_closing(m, before, after, out);
     check_typed_data(m, before, after, out);

@@ -21,6 +21,7 @@
 #include "sim_facts.h"
 #include "sim_process.h"
 #include "stored_logs.h"
+#include "urgent_after_link.h"
 #include "urgent_call_boxes.h"
 #include "value_checks.h"
 
@@ -217,8 +218,8 @@ class Session {
   QStringList boxes_since_close_;
   // The implants an End programming reached in this event.
   std::set<Identity> ended_now_;
-  // An urgent press that met a lost link: the log's length at the press (0: none waits).
-  std::size_t urgent_waiting_link_ = 0;
+  // An urgent press that met a lost link, until it is on the wire or ended.
+  UrgentAfterLink urgent_after_link_;
   // The implant the last addressed urgent set went to, until a read in hand ({0, 0}: none).
   Identity last_urgent_to_{0, 0};
   // What the open test last sent (a step or its End): a Retry of its box sends it again.

@@ -12,6 +12,7 @@
 
 #include "report_reading.h"
 #include "session.h"
+#include "urgent_after_link.h"
 
 namespace explorer {
 
@@ -153,31 +154,27 @@ void Session::check_options_ok(const Moment& m, const QJsonObject& before, const
 // 7: an urgent press that met a lost link is on the wire once Retry has found the interface.
 void Session::check_urgent_after_link(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                       std::vector<Break>& out) {
-  const std::string& log = sim_.log();
-  const bool urgent = m.event == "urgent" || m.did.contains("QToolButton  'Urgent'");
-  if (urgent && has_retry_box(after) && log.find(" rx 0B ", m.log_mark) == std::string::npos && !urgent_waiting_link_)
-    urgent_waiting_link_ = m.log_mark + 1;
-  if (!urgent_waiting_link_) return;
-  if (log.find(" rx 0B ", urgent_waiting_link_ - 1) != std::string::npos) {
-    urgent_waiting_link_ = 0;
-    return;
-  }
-  // Answered otherwise (Cancel): what it then says is not read here.
-  if (has_retry_box(before) && !has_retry_box(after) && !m.did.contains("'Retry'")) {
-    urgent_waiting_link_ = 0;
-    return;
-  }
-  if (!m.did.contains("'Retry'") || has_retry_box(after) || !after["link"].toBool() || !after["idle"].toBool() ||
-      !after["boxes"].toArray().isEmpty())
-    return;
+  LinkRetryEvent e;
+  e.log_mark = m.log_mark;
+  e.urgent_press = m.event == "urgent" || m.did.contains("QToolButton  'Urgent'");
+  e.ended_program = m.event == "kill" || starts(m.event, "down ") || starts(m.event, "restart-old ") ||
+                    after["exited"].toBool();
+  e.pressed_retry = m.did.contains("'Retry'");
+  e.retry_box_before = has_retry_box(before);
+  e.retry_box_after = has_retry_box(after);
+  for (const QJsonValue& b : after["boxes"].toArray())
+    e.told_not_made = e.told_not_made || b["text"].toString().startsWith("Urgent Programming was not sent");
+  e.link_after = after["link"].toBool();
+  e.idle_after = after["idle"].toBool();
+  e.boxes_after = !after["boxes"].toArray().isEmpty();
+  if (!urgent_after_link_.set_due(e, sim_.log())) return;
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 5000 && sim_.log().find(" rx 0B ", urgent_waiting_link_ - 1) == std::string::npos)
-    QThread::msleep(20);
-  if (sim_.log().find(" rx 0B ", urgent_waiting_link_ - 1) == std::string::npos)
+  while (t.elapsed() < 5000 && !urgent_set_in_log(sim_.log(), urgent_after_link_.since())) QThread::msleep(20);
+  if (!urgent_set_in_log(sim_.log(), urgent_after_link_.since()))
     out.push_back({7, "Urgent met a lost link; Retry found the interface again, and no urgent set went out (title: " +
                           title(after) + ")"});
-  urgent_waiting_link_ = 0;
+  urgent_after_link_.settle();
 }
 
 }  // namespace explorer
