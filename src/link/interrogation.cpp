@@ -124,6 +124,8 @@ Next identified(CommandContext& c, const RxFrame& f) {
   st.model_id = id_byte;
   st.sn_hi = f.data(1);
   st.sn_lo = f.data(2);
+  // Who is under the wand now: a set this read is to file keeps the first implant named after it.
+  identification_heard(st, NamedImplant{id_byte, st.sn_hi, st.sn_lo});
   st.serial_no = 256 * st.sn_hi + st.sn_lo;
   if (!switch_reply_accepts(id_byte)) {
     // The implant under the wand is the one in hand now, though no family takes it.

@@ -18,8 +18,12 @@ namespace {
 std::optional<NamedImplant> unread_owner(const ProgramState& st, const OwedUrgentEntry& e) {
   if (!st.other_implant_unread || st.namings_of_unread <= e.namings_before || !st.unread_implant_named)
     return std::nullopt;
-  // A set, when the naming right before it was of another implant: nothing shows which took it.
-  if (e.unconfirmed_set) return taker_by_evidence(e.named_when_sent, *st.unread_implant_named);
+  // A set, when the naming right before it was of another implant, or the read after it named
+  // another first: nothing shows which took it.
+  if (e.unconfirmed_set) {
+    if (e.named_after && !(*e.named_after == *st.unread_implant_named)) return std::nullopt;
+    return taker_by_evidence(e.named_when_sent, *st.unread_implant_named);
+  }
   return st.unread_implant_named;
 }
 
@@ -43,8 +47,10 @@ bool read_files(const ProgramState& st, const OwedUrgentEntry& e) {
   if (!read_may_file(e)) return false;
   if (!e.unconfirmed_set) return true;
   const ImplantIdentity& who = *st.answered_implant;
-  return taker_by_evidence(e.named_when_sent, NamedImplant{who.model_id, who.serial_no / 256, who.serial_no % 256})
-      .has_value();
+  const NamedImplant read{who.model_id, who.serial_no / 256, who.serial_no % 256};
+  // The read named another implant right after the set than the one it read in the end.
+  if (e.named_after && !(*e.named_after == read)) return false;
+  return taker_by_evidence(e.named_when_sent, read).has_value();
 }
 
 // Whether `e` went out while `who` was named under the wand.
@@ -141,6 +147,22 @@ void read_not_right_after(CommandState& st, int id) {
       qCInfo(lcCommands).noquote() << "set" << e.text << "is no longer the next read's to file: something came between";
       e.next_read_files = false;
     }
+}
+
+void identification_heard(CommandState& st, const NamedImplant& who) {
+  for (OwedUrgentEntry& e : st.owed_urgent_entries) {
+    if (!e.unconfirmed_set || !e.next_read_files) continue;
+    if (!e.named_after) {
+      e.named_after = who;
+      continue;
+    }
+    if (*e.named_after == who) continue;
+    // The wand moved after the identification right after the set: this read says who is under
+    // the wand now, not who took it.
+    qCInfo(lcCommands).noquote() << "set" << e.text << "is no longer the read's to file: it named"
+                                 << e.named_after->serial_no() << "then" << who.serial_no();
+    e.next_read_files = false;
+  }
 }
 
 std::optional<OwedUrgentEntry> take_owed_urgent_entry(ProgramState& st, int id) {

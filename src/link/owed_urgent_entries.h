@@ -37,6 +37,10 @@ OwedUrgentEntry* owed_urgent_entry(ProgramState& st, int id);
 // Something stood between the set `id` and the read that was to follow it (a box, a question,
 // another command or urgent call): that read no longer files it; only the clinician's answer does.
 void read_not_right_after(CommandState& st, int id);
+// The read that follows a set has heard an identification name `who`: the first one after the set
+// is kept with it; one naming another implant after it (the wand moved within the read) means the
+// read no longer files the set: only the clinician's answer does.
+void identification_heard(CommandState& st, const NamedImplant& who);
 // Takes the owed entry `id` out of what is owed (filed or dropped by the caller); on disk at once.
 std::optional<OwedUrgentEntry> take_owed_urgent_entry(ProgramState& st, int id);
 // Saves what is owed after an entry changed.

@@ -7,12 +7,13 @@
 //      take it?"); an earlier read's box left open; inside another command (Program on the wire);
 //      a threshold test running}
 //   x {the wand still; moved to another implant of the family before the set; right after it;
-//      while the key's read is held}
+//      while the key's read is held; for the key with nothing between, inside its read right after
+//      the identification that follows a refusal}
 //   x families {5, 12, 24, 28}
 // and a second table for a death between the set and the read after it (the program killed and
 // started again). The set is filed under an implant only on evidence: for the toolbar's Urgent
 // the implant named right before the set and right after it, the same; for the interface's key
-// the read that follows its result with nothing between. Otherwise it stays owed as not
+// the read that follows its result with nothing between, naming one implant only. Otherwise it stays owed as not
 // confirmed (on disk, in the title), and the read's box asks whether the implant read took it,
 // No its default: Enter answers it here. A question whose Yes sends, answered after the set, sends
 // nothing and says so.
@@ -61,7 +62,7 @@ constexpr int kB = 4661;
 
 enum class Trigger { Click, Key };
 enum class Between { Nothing, Close, ProgramAnyway, InterrogateAsked, TakerAsked, BoxOpen, InCommand, TestRunning };
-enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld };
+enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead };
 
 const char* name_of(Between b) {
   switch (b) {
@@ -82,6 +83,7 @@ const char* name_of(Wand w) {
     case Wand::MovedBefore: return "moved before the set";
     case Wand::MovedAfter: return "moved right after it";
     case Wand::MovedWhileHeld: return "moved during the held read";
+    case Wand::MovedInRead: return "moved in its read after a refusal";
   }
   return "";
 }
@@ -278,8 +280,9 @@ class UrgentHistory : public QObject {
     for (int family : {5, 12, 24, 28})
       for (Trigger t : {Trigger::Click, Trigger::Key})
         for (Between b : all)
-          for (Wand w : {Wand::Still, Wand::MovedBefore, Wand::MovedAfter, Wand::MovedWhileHeld}) {
+          for (Wand w : {Wand::Still, Wand::MovedBefore, Wand::MovedAfter, Wand::MovedWhileHeld, Wand::MovedInRead}) {
             const bool key = t == Trigger::Key;
+            if (w == Wand::MovedInRead && !(key && b == Between::Nothing)) continue;
             const bool held = key && b != Between::Nothing && b != Between::TestRunning;
             if (w == Wand::MovedWhileHeld && !held) continue;
             if (key && w == Wand::MovedAfter) continue;
@@ -406,6 +409,12 @@ class UrgentHistory : public QObject {
           // toolbar's set between the question which implant is there and the set, or right after
           // the set.
           if (key && row.wand == Wand::MovedBefore) sim.command(line("swap-kept", family, kB));
+          // The key's read: its interrogation refused as another implant's, the identification names
+          // A, and the wand moves to B right after it.
+          if (row.wand == Wand::MovedInRead) {
+            sim.command("refuse-next 1 79");
+            sim.command("when 2 " + line("swap-kept", family, kB));
+          }
           if (!key && row.wand == Wand::MovedBefore) sim.command("swap-after 2 " + std::to_string(family) + " " + std::to_string(kB));
           if (!key && row.wand == Wand::MovedAfter) sim.command("when 11 " + line("swap-kept", family, kB));
           if (key)
@@ -472,8 +481,10 @@ class UrgentHistory : public QObject {
     QCOMPARE(urgent_requests, key ? 0 : 1);
 
     // Filed on evidence only: the toolbar's set named before and after it, the same, with the wand
-    // still; the key's set read right after it, nothing standing or running before the read.
-    const bool filed = key ? (row.between == Between::Nothing || row.between == Between::TestRunning)
+    // still; the key's set read right after it, nothing standing or running before the read, and
+    // that read naming no other implant than the one named right after the set.
+    const bool filed = key ? (row.between == Between::Nothing || row.between == Between::TestRunning) &&
+                                 row.wand != Wand::MovedInRead
                            : row.wand == Wand::Still;
     const std::map<QString, int> entries = entries_by_implant(kUrgentOk);
     const OwedFile owed = owed_entries();

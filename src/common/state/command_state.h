@@ -44,6 +44,10 @@ struct OwedUrgentEntry {
   // The read that follows with nothing between has not yet run: it files the entry under the
   // implant it identifies. Not kept on disk: after a restart no read follows it.
   bool next_read_files = false;
+  // The first implant an identification named after the set, within that read: the evidence of
+  // who is under the wand right after it. A read that goes on to name or read another implant (the
+  // wand moved after that identification) proves nothing of the taker. Not kept on disk.
+  std::optional<NamedImplant> named_after;
   // Tells this entry apart while it is owed (not kept on disk).
   int id = 0;
   // CommandState::namings_of_unread when the entry was owed: only a naming after it says who is
