@@ -41,6 +41,18 @@ inline bool has_button(const QJsonValue& box, const QString& text) {
 
 inline bool is_retry_box(const QJsonValue& box) { return has_button(box, "Retry"); }
 
+// The event (as the driver tells it: "key enter: enter to MessageBoxDialog") answered this
+// YES/NO question as the clinician: a click on its YES or NO (any case), or Enter, which presses
+// the box's default button (YES or NO, both an answer). Escape and the close box answer nothing.
+inline bool answers_yes_or_no(const QString& did, const QJsonValue& box) {
+  if (!has_button(box, "Yes") && !has_button(box, "No")) return false;
+  if (did.contains(QLatin1String(": enter to MessageBoxDialog"))) return true;
+  QString said = did;
+  said.remove('&');
+  return said.contains(QLatin1String("'Yes'"), Qt::CaseInsensitive) ||
+         said.contains(QLatin1String("'No'"), Qt::CaseInsensitive);
+}
+
 inline bool has_retry_box(const QJsonObject& r) {
   for (const QJsonValue& b : r["boxes"].toArray())
     if (is_retry_box(b)) return true;

@@ -41,11 +41,6 @@ std::set<int> box_numbers(const QJsonObject& r) {
   return out;
 }
 
-bool answered_yes_or_no(const QString& did) {
-  return did.contains(QStringLiteral("'Yes'")) || did.contains(QStringLiteral("'&Yes'")) ||
-         did.contains(QStringLiteral("'No'")) || did.contains(QStringLiteral("'&No'"));
-}
-
 bool answered_yes(const QString& did) {
   return did.contains(QStringLiteral("'Yes'")) || did.contains(QStringLiteral("'&Yes'"));
 }
@@ -117,7 +112,7 @@ void Session::check_typed_data(const Moment& m, const QJsonObject& before, const
   const std::set<int> now = box_numbers(after);
   for (const QJsonValue& b : before["boxes"].toArray()) {
     const QString text = b["text"].toString();
-    if (now.count(b["n"].toInt()) || !answered_yes_or_no(m.did) ||
+    if (now.count(b["n"].toInt()) || !answers_yes_or_no(m.did, b) ||
         !(text.contains("typed", Qt::CaseInsensitive) || text.contains("Save it to the record")))
       continue;
     bool named = false;
