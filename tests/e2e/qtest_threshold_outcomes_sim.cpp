@@ -399,7 +399,9 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(!e2e::in_threshold_test(a.sim()));
         QVERIFY(!a.st().thr_end_outstanding);
         QCOMPARE(a.asked("may still hold test values"), 0);
-        QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
+        // Nothing owed of the test; the values themselves wait for a read, as after every lost
+        // link (the interface's own key may have set them with no program to hear it).
+        QVERIFY(a.w().windowTitle().contains(kNotConfirmed));
         QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before).mid(0, 2), QStringList({r.step_entry(), r.step_entry()}));
         QVERIFY(!added(e2e::entry_texts_of_serial(kSerialA), log_before).contains(kUnknown));
         break;
