@@ -1,5 +1,7 @@
 #include "rule_pairs.h"
 
+#include <map>
+
 namespace explorer {
 
 namespace {
@@ -204,6 +206,56 @@ bool holds_in_mode(int family, const std::set<QString>& rule, const QString& mod
   return true;
 }
 
+// The dual-chamber, VDD and CRT families' dynamic AV delay rules: the order of the sensing AV
+// delays holds in DDD and VDD while dynamic AV delay is on, the dynamic rates' rules only while the
+// upper-rate behaviour is not off as well. A switch showing "OFF" puts its rules out of force; one
+// not shown or shown "---" may be on.
+struct SwitchBound {
+  std::set<QString> rule;
+  std::set<QString> modes;
+  std::vector<QString> switches;
+};
+const std::set<QString> kDualDynamicModes{QStringLiteral("DDD"), QStringLiteral("VDD")};
+const std::vector<SwitchBound> kDualSwitched{
+    {{QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("paced_av_delay_button")},
+     kDualDynamicModes,
+     {QStringLiteral("dynamic_av_delay_button")}},
+    {{QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("dynamic_av_delay(1)")},
+     kDualDynamicModes,
+     {QStringLiteral("dynamic_av_delay_button")}},
+    {{QStringLiteral("dynamic_av_delay(1)"), QStringLiteral("dynamic_av_delay(2)")},
+     kDualDynamicModes,
+     {QStringLiteral("dynamic_av_delay_button")}},
+    {{QStringLiteral("dynamic_rate1_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+      QStringLiteral("upper_rate_mode_button")},
+     kDualDynamicModes,
+     {QStringLiteral("dynamic_av_delay_button"), QStringLiteral("upper_rate_mode_button")}},
+    {{QStringLiteral("dynamic_rate1_button"), QStringLiteral("dynamic_rate2_button"),
+      QStringLiteral("upper_rate_mode_button")},
+     kDualDynamicModes,
+     {QStringLiteral("dynamic_av_delay_button"), QStringLiteral("upper_rate_mode_button")}},
+    {{QStringLiteral("dynamic_rate2_button"), QStringLiteral("upper_rate_button"),
+      QStringLiteral("upper_rate_mode_button")},
+     kDualDynamicModes,
+     {QStringLiteral("dynamic_av_delay_button"), QStringLiteral("upper_rate_mode_button")}},
+};
+
+bool holds_by_switches(int family, const std::set<QString>& rule, const std::map<QString, QString>& shows) {
+  if (&rules_of_family(family) != &kDualAll) return true;
+  const auto shown = [&shows](const QString& control) {
+    const auto it = shows.find(control);
+    return it == shows.end() ? QString() : it->second.trimmed();
+  };
+  for (const SwitchBound& b : kDualSwitched) {
+    if (b.rule != rule) continue;
+    const QString m = shown(QStringLiteral("mode_button"));
+    if (!m.isEmpty() && m != QStringLiteral("---") && b.modes.count(m) == 0) return false;
+    for (const QString& s : b.switches)
+      if (shown(s) == QStringLiteral("OFF")) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::set<QString>>& rules_of_family(int family) {
@@ -241,8 +293,15 @@ const std::vector<std::set<QString>>& rules_of_family(int family) {
 }
 
 bool paired_by_a_rule(int family, const QString& a, const QString& b, const QString& mode) {
+  return paired_by_a_rule(family, a, b, std::map<QString, QString>{{QStringLiteral("mode_button"), mode}});
+}
+
+bool paired_by_a_rule(int family, const QString& a, const QString& b, const std::map<QString, QString>& shows) {
+  const auto mode = shows.find(QStringLiteral("mode_button"));
+  const QString m = mode == shows.end() ? QString() : mode->second;
   for (const std::set<QString>& r : rules_of_family(family))
-    if (a != b && r.count(a) && r.count(b) && holds_in_mode(family, r, mode)) return true;
+    if (a != b && r.count(a) && r.count(b) && holds_in_mode(family, r, m) && holds_by_switches(family, r, shows))
+      return true;
   return false;
 }
 

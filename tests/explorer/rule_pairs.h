@@ -4,6 +4,7 @@
 // buttons each rule paints red), one set of control names a rule.
 
 #include <QString>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -15,5 +16,9 @@ const std::vector<std::set<QString>>& rules_of_family(int family);
 // Whether a rule of the family judges `a` and `b` together in the pacing mode the panel shows
 // (its caption; empty or "---": any mode).
 bool paired_by_a_rule(int family, const QString& a, const QString& b, const QString& mode = {});
+
+// The same, judged by what the panel shows (control name to caption): the mode, and the switches
+// that put a rule in force (one showing "OFF" puts its rules out of force).
+bool paired_by_a_rule(int family, const QString& a, const QString& b, const std::map<QString, QString>& shows);
 
 }  // namespace explorer

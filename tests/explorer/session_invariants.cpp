@@ -288,7 +288,7 @@ void Session::check_unread_paired(const Moment& m, const QJsonObject& before, st
   QStringList pairs;
   for (const QString& u : unread)
     for (const QString& e : edited)
-      if (paired_by_a_rule(family, u, e, shows[QStringLiteral("mode_button")]) && in_force(u) && in_force(e)) pairs << u + " with " + e;
+      if (paired_by_a_rule(family, u, e, shows) && in_force(u) && in_force(e)) pairs << u + " with " + e;
   if (pairs.isEmpty()) return;
   const Identity id = in_hand_of(before);
   const auto now = facts_.accepted.find(id);

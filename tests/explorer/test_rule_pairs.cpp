@@ -3,6 +3,8 @@
 
 #include "rule_pairs.h"
 
+#include <map>
+
 namespace {
 
 struct PairCase {
@@ -65,6 +67,50 @@ TEST(ExplorerRulePairs, ARuleHeldInSomeModesPairsOnlyThere) {
   for (const ModeCase& c : cases)
     EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b, c.mode), c.paired)
         << c.family << " " << c.mode << " " << c.a << " " << c.b;
+}
+
+struct ShownCase {
+  int family;
+  const char* mode;         // the mode button's caption
+  const char* dynamic_av;   // the dynamic AV delay switch's caption
+  const char* upper_mode;   // the upper-rate behaviour's caption
+  const char* a;
+  const char* b;
+  bool paired;
+};
+
+// The dynamic AV delay's rules on the dual-chamber families hold in DDD and VDD while it is on, the
+// dynamic rates' only with an upper-rate behaviour as well: with dynamic AV delay OFF no rule pairs
+// the basic rate with the upper-rate behaviour (seed 97034: family 7 in DDD, the rate unread, a
+// new upper-rate behaviour sent with no question, rightly).
+TEST(ExplorerRulePairs, ARuleSwitchedOffPairsNothing) {
+  const ShownCase cases[] = {
+      {7, "DDD", "OFF", "2:1 Block", "rate_bpm_button", "upper_rate_mode_button", false},
+      {7, "DDD", "OFF", "2:1 Block", "rate_ms_button", "upper_rate_mode_button", false},
+      {7, "DDD", "ON", "2:1 Block", "rate_bpm_button", "upper_rate_mode_button", true},
+      {7, "VDD", "ON", "Wenkebk", "rate_ms_button", "upper_rate_mode_button", true},
+      {7, "DDD", "ON", "OFF", "rate_bpm_button", "upper_rate_mode_button", false},
+      {7, "DDI", "ON", "2:1 Block", "rate_bpm_button", "upper_rate_mode_button", false},
+      {8, "DDD", "ON", "2:1 Block", "dynamic_rate2_button", "upper_rate_button", true},
+      {8, "DDD", "OFF", "2:1 Block", "dynamic_rate2_button", "upper_rate_button", false},
+      {8, "DDD", "OFF", "OFF", "dynamic_av_delay(0)", "paced_av_delay_button", false},
+      {8, "DDD", "ON", "OFF", "dynamic_av_delay(0)", "paced_av_delay_button", true},
+      {5, "VVI", "ON", "2:1 Block", "dynamic_av_delay(1)", "dynamic_av_delay(2)", false},
+      // With dynamic AV delay off its other rule pairs the upper-rate behaviour, not the rate.
+      {7, "DDD", "OFF", "2:1 Block", "upper_rate_mode_button", "sensed_av_delay_button", true},
+      // A switch or mode not read may be on: the rule holds.
+      {7, "DDD", "---", "2:1 Block", "rate_bpm_button", "upper_rate_mode_button", true},
+      {7, "---", "ON", "---", "rate_bpm_button", "upper_rate_mode_button", true},
+      {7, "", "", "", "rate_bpm_button", "upper_rate_mode_button", true},
+  };
+  for (const ShownCase& c : cases) {
+    std::map<QString, QString> shows;
+    if (*c.mode) shows[QStringLiteral("mode_button")] = QString::fromLatin1(c.mode);
+    if (*c.dynamic_av) shows[QStringLiteral("dynamic_av_delay_button")] = QString::fromLatin1(c.dynamic_av);
+    if (*c.upper_mode) shows[QStringLiteral("upper_rate_mode_button")] = QString::fromLatin1(c.upper_mode);
+    EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b, shows), c.paired)
+        << c.family << " " << c.mode << " " << c.dynamic_av << " " << c.upper_mode << " " << c.a << " " << c.b;
+  }
 }
 
 }  // namespace
