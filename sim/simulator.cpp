@@ -387,7 +387,9 @@ void Simulator::send_event(const Bytes& data)
     Bytes frame = encode_frame(8, data);
     // Code and length, then the data: the same form whether the event went out or not.
     const std::string what = "event " + hex(Bytes{8, static_cast<std::uint8_t>(data.size())}) + " " + hex(data);
-    if (!client_) {
+    // The loop last looked before this control line came: a client gone since (the program
+    // killed just now) reads nothing, and the hang-up the loop makes next drops what was queued.
+    if (!client_ || !client_present()) {
         log(what + " not sent: no client has the device open");
         return;
     }

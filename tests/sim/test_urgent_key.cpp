@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 std::string printed_image(RunningSim& s)
@@ -75,6 +79,40 @@ TEST(SimUrgentKey, LiftedAfterTheKeyTheWandReachesNothing)
     r = s.ask(2, {39, 2, 3});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->code, 4);
+}
+
+// The key pressed just after the program went (killed): the loop last saw the client there, the
+// client has closed since and the loop has not looked again. The result reaches nobody (the
+// hang-up flushes it), so the log must not say it went out.
+TEST(SimUrgentKey, ResultAfterTheClientClosedIsLoggedAsNotSent)
+{
+    char log_name[] = "/tmp/simlogXXXXXX";
+    const int log_fd = ::mkstemp(log_name);
+    ASSERT_GE(log_fd, 0);
+    const int out_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::string log_text;
+    {
+        sim::Simulator sim(options_for(25), log_fd, out_fd);
+        std::string error;
+        ASSERT_TRUE(sim.open(error)) << error;
+        auto client = std::make_unique<wire::Client>(sim.device_path());
+        std::thread loop([&] { sim.run(-1); });
+        // Once a pair is in, the loop knows its client.
+        const bool streaming = client->wait_for(wire::is_marker, 10000).has_value();
+        sim.stop();
+        loop.join();
+        ASSERT_TRUE(streaming);
+        client.reset();
+        sim.control("urgent-key");
+        std::ifstream in(log_name);
+        std::stringstream text;
+        text << in.rdbuf();
+        log_text = text.str();
+    }
+    ::close(out_fd);
+    ::close(log_fd);
+    ::unlink(log_name);
+    EXPECT_NE(log_text.find("event 08 02 4B 10 not sent"), std::string::npos) << log_text;
 }
 
 }  // namespace
