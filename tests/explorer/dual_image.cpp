@@ -169,4 +169,9 @@ QStringList unread_values_changed(int family, const std::vector<std::uint8_t>& b
   return out;
 }
 
+std::vector<std::pair<int, int>> dual_bits_written_with_others(int family) {
+  if (family == 8) return {{24, 0x80}};
+  return {};
+}
+
 }  // namespace explorer

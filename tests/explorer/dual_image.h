@@ -22,6 +22,11 @@ struct DualValue {
   std::vector<std::pair<int, int>> bits;  // (element, mask)
 };
 
+// The bits (element, mask) every programming of the family writes from another value, never on
+// their own: family 8's A polarity goes out with its V polarity. A bit so written that a step
+// changes is the programming's, not a value of the test.
+std::vector<std::pair<int, int>> dual_bits_written_with_others(int family);
+
 // The values of the family's image the explorer reads, in element order.
 std::vector<DualValue> dual_values(int family);
 

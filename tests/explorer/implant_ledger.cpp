@@ -94,6 +94,14 @@ void ImplantLedger::not_the_tests(const Identity& who, const std::set<std::size_
   if (left_on_test(who, image).empty()) tested_.erase(who);
 }
 
+void ImplantLedger::written_with_others(const Identity& who, std::size_t byte, int mask,
+                                        const std::vector<std::uint8_t>& image) {
+  std::vector<Writer>& w = bits_[who];
+  for (int bit = 0; bit < 8; ++bit)
+    if ((mask & (1 << bit)) && 8 * byte + std::size_t(bit) < w.size()) w[8 * byte + std::size_t(bit)] = Writer::none;
+  if (left_on_test(who, image).empty()) tested_.erase(who);
+}
+
 void ImplantLedger::programmed_unseen(const Identity& who, Writer by) {
   if (by == Writer::step) tested_.insert(who);
   else tested_.erase(who);

@@ -37,6 +37,9 @@ class ImplantLedger {
   // What `who`, now holding `image`, holds in `bytes` (counted from element 19) is not the test's:
   // a step wrote there what the program held, over a value set outside it had not read.
   void not_the_tests(const Identity& who, const std::set<std::size_t>& bytes, const std::vector<std::uint8_t>& image);
+  // The bits `mask` of byte `byte` (counted from element 19) of `who`, now holding `image`, are
+  // written by every programming from another value: whatever a step did to them is no test value.
+  void written_with_others(const Identity& who, std::size_t byte, int mask, const std::vector<std::uint8_t>& image);
   // `who` took a programming whose image change is not known (the wand moved meanwhile).
   void programmed_unseen(const Identity& who, Writer by);
   // `who` took an urgent set or a reset: the power-on values, every one the clinician's.

@@ -153,6 +153,24 @@ TEST(ExplorerImplantLedger, AStepOverAByteSetOutsideWritesNoTestValueThere) {
   }
 }
 
+TEST(ExplorerImplantLedger, ABitEveryProgrammingWritesFromAnotherIsNoTestValue) {
+  // Family 8's A polarity (bit 7 of element 24) goes out with the V polarity: set apart from it
+  // outside, the first step clears it as any programming would, and no End gives it back.
+  const Identity id{8, 9020};
+  for (const bool told : {false, true}) {
+    ImplantLedger ledger;
+    ledger.programmed(id, {0x33, 0xF6, 0x30}, {0x33, 0xF6, 0xB0}, Writer::none);
+    ledger.programmed(id, {0x33, 0xF6, 0xB0}, {0x33, 0xF6, 0x30}, Writer::step);
+    if (told) ledger.written_with_others(id, 2, 0x80, {0x33, 0xF6, 0x30});
+    EXPECT_EQ(ledger.tested().count(id) == 0, told);
+    ledger.programmed(id, {0x33, 0xF6, 0x30}, {0x32, 0xF6, 0x30}, Writer::step);
+    // The last step and its End in one press.
+    ledger.programmed(id, {0x32, 0xF6, 0x30}, {0x33, 0xF6, 0x30}, Writer::step);
+    EXPECT_EQ(ledger.left_on_test(id, {0x33, 0xF6, 0x30}).empty(), told);
+    EXPECT_EQ(ledger.tested().count(id) == 0, told);
+  }
+}
+
 TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
   EXPECT_EQ(explorer::image_bytes("65 55 49 33 F6"), (std::vector<std::uint8_t>{0x65, 0x55, 0x49, 0x33, 0xF6}));
   EXPECT_TRUE(explorer::image_bytes("").empty());
