@@ -238,8 +238,10 @@ Next taken(CommandContext& c, const Aim& aim, int intent) {
       file_taken(c, aim, at);
     }
   }
-  // With nobody named right after it, the read that follows files it.
-  if (OwedUrgentEntry* e = owed_urgent_entry(st, intent); e && !named_after) e->next_read_files = true;
+  // Named right before it and nobody named right after it: the read that follows files it when it
+  // names the same implant. With nobody named before it, a read after it says only who is under
+  // the wand now: it stays owed as not confirmed, and the read's box asks.
+  if (OwedUrgentEntry* e = owed_urgent_entry(st, intent); e && aim.who && !named_after) e->next_read_files = true;
   wait_billboard_closed(c);
   const int identified_before = st.replies_identified;
   const CommandEnd nested = run_interrogation(c);

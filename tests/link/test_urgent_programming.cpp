@@ -67,6 +67,7 @@ TEST_F(Urgent, Family24SendsItsNominalSetAndInterrogates) {
   Bytes image(img.begin(), img.end());
   image.resize(16, 0x80);
   port.replies = {accepted(), interrogated(24, image)};
+  box.answers = {2};
 
   EXPECT_EQ(on_urgent_program_clicked(ctx), CommandEnd::Done);
   ASSERT_EQ(port.writes.size(), 2u);
@@ -75,14 +76,16 @@ TEST_F(Urgent, Family24SendsItsNominalSetAndInterrogates) {
   EXPECT_EQ(w[1], 45);
   for (int k = 0; k < 15; ++k) EXPECT_EQ(w[17 + k], img[k]) << k;
   EXPECT_EQ(port.writes[1][0], kReqInterrogate);
-  // Nothing answered the identification: the entry waits for the read after it, which names the
-  // implant that took the set, after a note that says so.
-  ASSERT_EQ(log.entries.size(), 3u);
+  // Nothing answered the identification: nothing named the implant right before the set, so the
+  // read after it says only who is under the wand now (the wand may have moved right after the
+  // set). The set stays owed as not confirmed, in no log; the read's box asks (No, the default).
+  ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Interrogation OK");
-  EXPECT_EQ(log.entries[1].text, "Urgent set not identified when sent");
-  EXPECT_EQ(log.entries[2].text, "Urgent Programming OK");
-  EXPECT_EQ(log.entries[2].kind, 0);
-  EXPECT_FALSE(log.entries[2].plus);
+  ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+  EXPECT_TRUE(st.owed_urgent_entries[0].unconfirmed_set);
+  EXPECT_EQ(st.owed_urgent_entries[0].text, "Urgent Programming OK");
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_NE(box.asked[0].text.find("Did this pacemaker (serial number 4660) take it?"), std::string::npos);
   EXPECT_EQ(st.answered_implant, (ImplantIdentity{24, 24, 0x1234}));
   EXPECT_TRUE(fx.called("billboard Urgent Programming"));
 }
@@ -96,12 +99,15 @@ TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
   Bytes image(img.begin(), img.end());
   image.resize(25, 0);
   port.replies = {accepted(), interrogated(28, image)};
-  box.answers = {2};
+  // Nothing named the implant before the set: only the clinician's Yes to the read's question
+  // files it under the implant read.
+  box.answers = {1};
   on_urgent_program_clicked(ctx);
   ASSERT_GE(port.writes.size(), 1u);
   EXPECT_EQ(port.writes[0], hex("0B 1E 10 4B 01 01 01 F4 4C 01 01 01 F4 36 03 01 25 43 16 05 01 06 06 "
                                 "1B 1E 01 05 01 06 13 00 00 28 8A FF"));
   ASSERT_EQ(log.entries.size(), 3u);
+  EXPECT_EQ(log.entries[1].text, "Taker confirmed by the clinician");
   EXPECT_EQ(log.entries[2].text, "Urgent Programming OK");
   EXPECT_EQ(log.entries[2].kind, 3);
   EXPECT_TRUE(log.entries[2].plus);
