@@ -244,8 +244,14 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
         end_programmings_[id] += programmings;
         ended_now_.insert(id);
       }
-      if (wand_stayed && id == wand && !m.wand_before.image.empty()) {
-        const std::vector<std::uint8_t> image = image_bytes(facts_.under_wand.image);
+      // The implant under the wand as the event began, when the log tells what it holds now
+      // (it stayed, came back, or left with what it took): its step is judged by what it changed.
+      const std::string now =
+          id == wand && !m.wand_before.image.empty()
+              ? (wand_stayed ? facts_.under_wand.image : facts_.image_now(id, m.first_line))
+              : std::string();
+      if (!now.empty()) {
+        const std::vector<std::uint8_t> image = image_bytes(now);
         const std::string taken_back = ledger_.programmed(id, image_bytes(m.wand_before.image), image, by);
         if (!taken_back.empty()) out.push_back({8, QString::fromStdString(taken_back)});
         for (const auto& [element, mask] : dual_bits_written_with_others(id.first))

@@ -33,6 +33,14 @@ void SimFacts::set_image(const SimImplant& im) {
   implants[{im.model_id, im.serial}] = im;
 }
 
+std::string SimFacts::image_now(const Identity& who, std::size_t from_line) const {
+  if (Identity{under_wand.model_id, under_wand.serial} == who) return under_wand.image;
+  const auto left = left_line_.find(who);
+  const auto im = implants.find(who);
+  if (left == left_line_.end() || left->second < from_line || im == implants.end()) return {};
+  return im->second.image;
+}
+
 void SimFacts::take(const std::string& log) {
   while (read_ < log.size()) {
     const std::size_t nl = log.find('\n', read_);
@@ -116,6 +124,7 @@ void SimFacts::line(const std::string& l) {
   // An implant that leaves the wand, as it leaves it.
   if (t.rfind("left ", 0) == 0 && parse_implant(t, im)) {
     implants[{im.model_id, im.serial}] = im;
+    left_line_[{im.model_id, im.serial}] = lines;
     return;
   }
   if ((t.rfind("device ", 0) == 0 || t.rfind("now ", 0) == 0) && parse_implant(t, im)) {

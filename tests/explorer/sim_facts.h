@@ -75,6 +75,10 @@ class SimFacts {
 
   std::map<Identity, Accepted> accepted;
   std::map<Identity, SimImplant> implants;  // the last image of every implant seen
+  // The image `who` holds now, where the log tells it for certain: it is under the wand, or it
+  // left the wand at line `from_line` or later (what it took before then is in that line). Empty
+  // when neither (it left earlier, or another identity took its place unseen).
+  std::string image_now(const Identity& who, std::size_t from_line) const;
   SimImplant under_wand;
   bool device = true;
   bool wand_on = true;
@@ -131,6 +135,7 @@ class SimFacts {
   void line(const std::string& l);
   bool known(std::size_t out_line, std::size_t event_start, bool idle_before, std::size_t kill_line) const;
   std::size_t read_ = 0;
+  std::map<Identity, std::size_t> left_line_;  // the line where each implant last left the wand
   std::size_t line_at_ = 0;  // where the line being read begins
   std::size_t kill_from_ = 0;        // requests before this index were counted at a kill
   std::size_t kill_from_event_ = 0;  // and urgent events

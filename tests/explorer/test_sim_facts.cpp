@@ -290,4 +290,50 @@ TEST(ExplorerSimFacts, AReplyIsJudgedForALostLinkOnlyOnThePortItCameOn) {
   }
 }
 
+// What an implant holds after an event in which the wand moved: known from the log where it is
+// under the wand or left it within the event (what it took is in its "left" line), unknown where
+// it left before. A step that changed nothing, sent just before the wand moved, is then judged
+// by the image it left with, not counted as leaving test values.
+TEST(ExplorerSimFacts, TheImageAnImplantHoldsIsKnownWhereItLeftWithinTheEvent) {
+  const char* kUnder = "08:00:00.000 device /dev/pts/9, family 6 model_id 26 serial 9020 image 65 65 49\n";
+  struct Case {
+    const char* name;
+    std::string log;       // after the start line
+    std::size_t from_line;  // the event's first line
+    std::string image;     // what 26/9020 is known to hold ("": not known)
+  };
+  const Case cases[] = {
+      {"stayed under the wand", "08:00:01.000 rx 04 1E 27 : programming: 11 bytes stored\n", 2, "65 65 49"},
+      {"left within the event",
+       "08:00:01.000 rx 04 1E 27 : programming: 11 bytes stored\n"
+       "08:00:01.000 left family 6 model_id 26 serial 9020 image 65 65 4A\n"
+       "08:00:01.000 control: swap-kept 19 4660\n"
+       "08:00:01.000 now family 19 model_id 19 serial 4660 image 01 02 03\n",
+       2, "65 65 4A"},
+      {"left before the event",
+       "08:00:01.000 left family 6 model_id 26 serial 9020 image 65 65 4A\n"
+       "08:00:01.000 control: swap-kept 19 4660\n"
+       "08:00:01.000 now family 19 model_id 19 serial 4660 image 01 02 03\n"
+       "08:00:02.000 rx 04 1E 27 : programming: 11 bytes stored\n",
+       5, ""},
+      {"left and came back",
+       "08:00:01.000 left family 6 model_id 26 serial 9020 image 65 65 4A\n"
+       "08:00:01.000 control: swap-kept 19 4660\n"
+       "08:00:01.000 now family 19 model_id 19 serial 4660 image 01 02 03\n"
+       "08:00:02.000 left family 19 model_id 19 serial 4660 image 01 02 03\n"
+       "08:00:02.000 control: swap-kept 6 9020\n"
+       "08:00:02.000 now family 6 model_id 26 serial 9020 image 65 65 4B\n",
+       2, "65 65 4B"},
+      {"another identity in its place",
+       "08:00:01.000 control: id-byte 40\n"
+       "08:00:01.000 now family 6 model_id 40 serial 9020 image 65 65 49\n",
+       2, ""},
+  };
+  for (const Case& c : cases) {
+    SimFacts f;
+    f.take(kUnder + c.log);
+    EXPECT_EQ(f.image_now(explorer::Identity(26, 9020), c.from_line), c.image) << c.name;
+  }
+}
+
 }  // namespace
