@@ -43,13 +43,12 @@ void log_end(CommandContext& c, const ImplantIdentity& who, bool in_hand) {
   st.param_buf = in_hand_image;
 }
 
-}  // namespace
+std::uint8_t end_code_of(int model_code) { return std::uint8_t(is_dual_family(model_code) ? 29 : 26); }
 
-PacingEnd end_pacing_owed_by(CommandContext& c, const NamedImplant& who, bool in_hand) {
+// The end request of `code`'s kind, after the byte 255 and its pause; Ended when the interface
+// took it.
+PacingEnd send_pacing_end(CommandContext& c, std::uint8_t code) {
   ProgramState& st = c.st;
-  if (!owes_temp_pacing(st, who.model_id, who.serial_no())) return PacingEnd::NotOwed;
-  const ImplantIdentity id = identity_of(who);
-  const auto code = std::uint8_t(is_dual_family(id.model_code) ? 29 : 26);
   const std::uint8_t alone = 255;
   if (!c.port.write(std::span(&alone, 1))) return PacingEnd::PortGone;
   c.port.wait_until([] { return false; }, kPacingEndPauseMs);
@@ -60,10 +59,37 @@ PacingEnd end_pacing_owed_by(CommandContext& c, const NamedImplant& who, bool in
     return c.port.is_open() ? PacingEnd::NotTaken : PacingEnd::PortGone;
   const ReadOutcome r = read_reply(c, false, kLastPacingEndReplyPosition);
   if (!r.crc_ok || !find_frame(r, kStatusAccepted, code)) return PacingEnd::NotTaken;
+  return PacingEnd::Ended;
+}
+
+}  // namespace
+
+PacingEnd end_pacing_owed_by(CommandContext& c, const NamedImplant& who, bool in_hand) {
+  ProgramState& st = c.st;
+  if (!owes_temp_pacing(st, who.model_id, who.serial_no())) return PacingEnd::NotOwed;
+  const ImplantIdentity id = identity_of(who);
+  const PacingEnd sent = send_pacing_end(c, end_code_of(id.model_code));
+  if (sent != PacingEnd::Ended) return sent;
   qCInfo(lcCommands) << "temporary pacing of" << who.serial_no() << "ended";
   settle_temp_pacing_of(st, who.model_id, who.serial_no());
   log_end(c, id, in_hand);
   return PacingEnd::Ended;
+}
+
+PacingEnd end_pacing_owed_by_anyone(CommandContext& c) {
+  const ProgramState& st = c.st;
+  bool codes[2] = {false, false};  // 26's kind, 29's kind
+  for (const OwedTempPacing& p : st.temp_pacing_owed)
+    codes[end_code_of(identify_interrogated(p.model_id, p.serial_no).model_code) == 29] = true;
+  PacingEnd result = PacingEnd::NotOwed;
+  for (int k = 0; k < 2; ++k) {
+    if (!codes[k]) continue;
+    const PacingEnd sent = send_pacing_end(c, k ? 29 : 26);
+    if (sent == PacingEnd::PortGone) return sent;
+    if (result != PacingEnd::Ended) result = sent;
+    if (sent == PacingEnd::Ended) qCInfo(lcCommands) << "temporary pacing ended, nobody named under the wand";
+  }
+  return result;
 }
 
 PacingEnd end_owed_pacing_under_wand(CommandContext& c) {

@@ -12,6 +12,11 @@ enum class PacingEnd { NotOwed, Ended, NotTaken, PortGone };
 // implant in hand. No box: a refused or unanswered end stays owed.
 PacingEnd end_pacing_owed_by(CommandContext& c, const NamedImplant& who, bool in_hand);
 
+// Nobody named under the wand (the identification's answer lost) while some implant may still
+// pace: the pacing runs in the interface whichever implant is there, so the end of each owing
+// implant's kind goes out. Nothing is settled or logged: no implant is named as having taken it.
+PacingEnd end_pacing_owed_by_anyone(CommandContext& c);
+
 // As the program closes: when any implant may still pace, the interface is asked which implant is
 // under the wand and that implant's pacing is ended. Takes the gate; NotOwed when nothing is owed,
 // the port is closed or another exchange holds the gate.

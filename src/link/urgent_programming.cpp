@@ -288,6 +288,11 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
     static_cast<ModelState&>(st) = before;
     return Next::LinkLost;
   }
+  // Nobody named: the interface may pace all the same; it stays owed until an implant is named.
+  if (!aim.who && !st.temp_pacing_owed.empty() && end_pacing_owed_by_anyone(c) == PacingEnd::PortGone) {
+    static_cast<ModelState&>(st) = before;
+    return Next::LinkLost;
+  }
 
   // A retry starts again from the set in force before the command.
   static_cast<ModelState&>(st) = before;

@@ -240,7 +240,8 @@ class OwedTempPacingTest : public QObject {
     QTest::addColumn<int>("family");
     QTest::addColumn<QString>("then");
     for (int family : {12, 7, 28})
-      for (const char* then : {"urgent", "urgent, end refused", "read, No, close", "close", "close, end refused"})
+      for (const char* then : {"urgent", "urgent, end refused", "urgent, identification lost", "read, No, close", "close",
+                               "close, end refused"})
         QTest::addRow("%d, %s", family, then) << family << QString(then);
   }
   void pacingLeftByAKill() {
@@ -274,6 +275,23 @@ class OwedTempPacingTest : public QObject {
     };
     std::size_t frames_from = received(sim.log_text()).frames.size();
 
+    if (then.endsWith(QStringLiteral("identification lost"))) {
+      // Nobody named under the wand: the pacing runs in the interface all the same, and its end
+      // goes out before the unaddressed set.
+      QVERIFY(control(sim, "drop-reply-to 2"));
+      QVERIFY(b.toolbar(12));
+      QVERIFY(QTest::qWaitFor([&] { return first_frame_at(received(sim.log_text()), frames_from, 0x0B) >= 0; },
+                              kLoadedWaitMs));
+      QVERIFY(sim_caught_up(sim));
+      const Received got = received(sim.log_text());
+      const int asked_at = first_frame_at(got, frames_from, 0x02);
+      const int end_at = end_request_at(got, frames_from, family);
+      const int set_at = first_frame_at(got, frames_from, 0x0B);
+      QVERIFY2(asked_at >= 0 && end_at > asked_at && set_at > end_at,
+               qPrintable(QStringLiteral("identification %1, end %2, set %3").arg(asked_at).arg(end_at).arg(set_at)));
+      QVERIFY(!temp_pacing(sim));
+      return;
+    }
     if (then.startsWith(QStringLiteral("urgent"))) {
       QVERIFY(b.toolbar(12));
       QVERIFY(QTest::qWaitFor([&] { return !b.st().command_running && !b.st().urgent_waits && b.st().serial_no == kSerial; },
