@@ -268,6 +268,26 @@ QByteArray version3_record(int id, int serial) {
   return b;
 }
 
+// A program of its own starts on the implant, takes one threshold step and is killed inside the
+// test: the interface's test runs on, and the End is owed on disk.
+void kill_a_program_inside_its_test(RunningSim& sim, const QString& data, int family, int serial,
+                                    const QString& owed_file) {
+  QProcess child;
+  const auto end_child = qScopeGuard([&child] {
+    if (child.state() == QProcess::NotRunning) return;
+    child.kill();
+    child.waitForFinished(kLoadedWaitMs);
+  });
+  QVERIFY(start_child_program(child, sim.device(), data, family, serial,
+                              {QStringLiteral("none"), QString(), QString(), QString()}));
+  QCOMPARE(next_line(child), QStringLiteral("stepped"));
+  QVERIFY(in_threshold_test(sim));
+  child.kill();
+  QVERIFY(child.waitForFinished(kLoadedWaitMs));
+  QVERIFY(client_left(sim, 1));
+  QVERIFY(owed_folder().count(owed_file) == 1);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Path)
@@ -462,21 +482,9 @@ class EndUnderUrgent : public QObject {
     RunningSim sim(options_for(family, serial), false);
     QVERIFY(sim.opened());
     const std::vector<int> power_on = sim_image(sim);
-    QProcess child;
-    const auto end_child = qScopeGuard([&child] {
-      if (child.state() == QProcess::NotRunning) return;
-      child.kill();
-      child.waitForFinished(kLoadedWaitMs);
-    });
-    QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
-                                {QStringLiteral("none"), QString(), QString(), QString()}));
-    QCOMPARE(next_line(child), QStringLiteral("stepped"));
-    QVERIFY(in_threshold_test(sim));
-    child.kill();
-    QVERIFY(child.waitForFinished(kLoadedWaitMs));
-    QVERIFY(client_left(sim, 1));
     const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
-    QVERIFY(owed_folder().count(owed_file) == 1);
+    kill_a_program_inside_its_test(sim, data.path(), family, serial, owed_file);
+    if (QTest::currentTestFailed()) return;
     if (layout < 4)
       QVERIFY(put_owed_file(owed_file, layout == 3 ? version3_record(id_of(family), serial)
                                                    : old_owed_record(layout, id_of(family), serial, {3, 3, 3, 3})));
@@ -543,21 +551,9 @@ class EndUnderUrgent : public QObject {
     const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
     RunningSim sim(options_for(family, serial), false);
     QVERIFY(sim.opened());
-    QProcess child;
-    const auto end_child = qScopeGuard([&child] {
-      if (child.state() == QProcess::NotRunning) return;
-      child.kill();
-      child.waitForFinished(kLoadedWaitMs);
-    });
-    QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
-                                {QStringLiteral("none"), QString(), QString(), QString()}));
-    QCOMPARE(next_line(child), QStringLiteral("stepped"));
-    QVERIFY(in_threshold_test(sim));
-    child.kill();
-    QVERIFY(child.waitForFinished(kLoadedWaitMs));
-    QVERIFY(client_left(sim, 1));
     const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
-    QVERIFY(owed_folder().count(owed_file) == 1);
+    kill_a_program_inside_its_test(sim, data.path(), family, serial, owed_file);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(control(sim, QStringLiteral("swap %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
     QVERIFY(in_threshold_test(sim));
 
