@@ -1,5 +1,7 @@
 #include "link/owed_pacing_end.h"
 
+#include <set>
+
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/owed_temp_pacing.h"
@@ -77,14 +79,12 @@ PacingEnd end_pacing_owed_by(CommandContext& c, const NamedImplant& who, bool in
 }
 
 PacingEnd end_pacing_owed_by_anyone(CommandContext& c) {
-  const ProgramState& st = c.st;
-  bool codes[2] = {false, false};  // 26's kind, 29's kind
-  for (const OwedTempPacing& p : st.temp_pacing_owed)
-    codes[end_code_of(identify_interrogated(p.model_id, p.serial_no).model_code) == 29] = true;
+  std::set<std::uint8_t> codes;
+  for (const OwedTempPacing& p : c.st.temp_pacing_owed)
+    codes.insert(end_code_of(identify_interrogated(p.model_id, p.serial_no).model_code));
   PacingEnd result = PacingEnd::NotOwed;
-  for (int k = 0; k < 2; ++k) {
-    if (!codes[k]) continue;
-    const PacingEnd sent = send_pacing_end(c, k ? 29 : 26);
+  for (const std::uint8_t code : codes) {
+    const PacingEnd sent = send_pacing_end(c, code);
     if (sent == PacingEnd::PortGone) return sent;
     if (result != PacingEnd::Ended) result = sent;
     if (sent == PacingEnd::Ended) qCInfo(lcCommands) << "temporary pacing ended, nobody named under the wand";

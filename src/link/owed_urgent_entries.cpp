@@ -12,6 +12,11 @@
 
 namespace {
 
+// The read after the set named another implant right after it than `who`, the one it ends on.
+bool named_another_after(const OwedUrgentEntry& e, const NamedImplant& who) {
+  return e.named_after && !(*e.named_after == who);
+}
+
 // The implant an entry goes to when the interface named one under the wand that was not read:
 // only a naming after the event the entry records says who was under the wand then. One from
 // before says nothing of it: the wand may have moved in between with no exchange to tell.
@@ -21,7 +26,7 @@ std::optional<NamedImplant> unread_owner(const ProgramState& st, const OwedUrgen
   // A set, when the naming right before it was of another implant, or the read after it named
   // another first: nothing shows which took it.
   if (e.unconfirmed_set) {
-    if (e.named_after && !(*e.named_after == *st.unread_implant_named)) return std::nullopt;
+    if (named_another_after(e, *st.unread_implant_named)) return std::nullopt;
     return taker_by_evidence(e.named_when_sent, *st.unread_implant_named);
   }
   return st.unread_implant_named;
@@ -48,8 +53,7 @@ bool read_files(const ProgramState& st, const OwedUrgentEntry& e) {
   if (!e.unconfirmed_set) return true;
   const ImplantIdentity& who = *st.answered_implant;
   const NamedImplant read{who.model_id, who.serial_no / 256, who.serial_no % 256};
-  // The read named another implant right after the set than the one it read in the end.
-  if (e.named_after && !(*e.named_after == read)) return false;
+  if (named_another_after(e, read)) return false;
   return taker_by_evidence(e.named_when_sent, read).has_value();
 }
 

@@ -70,6 +70,16 @@ int first_frame_at(const Received& got, std::size_t from, int code) {
   return -1;
 }
 
+// Whether the identification went out first since frame `from`, the pacing's end next and the set
+// last: empty when so, else the order seen.
+QString order_not_identification_end_set(const Received& got, std::size_t from, int family) {
+  const int asked_at = first_frame_at(got, from, 0x02);
+  const int end_at = end_request_at(got, from, family);
+  const int set_at = first_frame_at(got, from, 0x0B);
+  if (asked_at >= 0 && end_at > asked_at && set_at > end_at) return {};
+  return QStringLiteral("identification %1, end %2, set %3").arg(asked_at).arg(end_at).arg(set_at);
+}
+
 // The main window's whole title before any read, after a read of `family`, and what it adds while
 // the interface may still pace.
 const QString kTitleUnread = QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker");
@@ -283,12 +293,8 @@ class OwedTempPacingTest : public QObject {
       QVERIFY(QTest::qWaitFor([&] { return first_frame_at(received(sim.log_text()), frames_from, 0x0B) >= 0; },
                               kLoadedWaitMs));
       QVERIFY(sim_caught_up(sim));
-      const Received got = received(sim.log_text());
-      const int asked_at = first_frame_at(got, frames_from, 0x02);
-      const int end_at = end_request_at(got, frames_from, family);
-      const int set_at = first_frame_at(got, frames_from, 0x0B);
-      QVERIFY2(asked_at >= 0 && end_at > asked_at && set_at > end_at,
-               qPrintable(QStringLiteral("identification %1, end %2, set %3").arg(asked_at).arg(end_at).arg(set_at)));
+      const QString order = order_not_identification_end_set(received(sim.log_text()), frames_from, family);
+      QVERIFY2(order.isEmpty(), qPrintable(order));
       QVERIFY(!temp_pacing(sim));
       return;
     }
@@ -297,13 +303,9 @@ class OwedTempPacingTest : public QObject {
       QVERIFY(QTest::qWaitFor([&] { return !b.st().command_running && !b.st().urgent_waits && b.st().serial_no == kSerial; },
                               kLoadedWaitMs));
       QVERIFY(b.settled());
-      const Received got = received(sim.log_text());
-      const int asked_at = first_frame_at(got, frames_from, 0x02);
-      const int end_at = end_request_at(got, frames_from, family);
-      const int set_at = first_frame_at(got, frames_from, 0x0B);
       // Asked which implant is under the wand, its pacing ended, then the set.
-      QVERIFY2(asked_at >= 0 && end_at > asked_at && set_at > end_at,
-               qPrintable(QStringLiteral("identification %1, end %2, set %3").arg(asked_at).arg(end_at).arg(set_at)));
+      const QString order = order_not_identification_end_set(received(sim.log_text()), frames_from, family);
+      QVERIFY2(order.isEmpty(), qPrintable(order));
       QCOMPARE(sim_image(sim), power_on);
       QCOMPARE(temp_pacing(sim), refused);
       QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")), (std::map<QString, int>{{implant, 1}}));

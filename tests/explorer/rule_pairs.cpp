@@ -169,27 +169,34 @@ const std::vector<ModeBound> kRateResponsiveDualModes{
 };
 const std::vector<ModeBound> kNoModeBound{};
 
-const std::vector<ModeBound>& mode_bound_of_family(int family) {
+// The rule set each family's check applies.
+enum class RuleGroup { Energy, Dual, DualRate, SingleRate, Single, Plus };
+
+RuleGroup group_of(int family) {
   switch (family) {
-    case 12:
-    case 16:
-    case 19:
-    case 21:
-    case 24:
-    case 28:
+    case 5: case 6: case 7: case 8: case 10:
+      return RuleGroup::Dual;
+    case 12: case 24:
+      return RuleGroup::DualRate;
+    case 13: case 25: case 27: case 29: case 30:
+      return RuleGroup::SingleRate;
+    case 1: case 2: case 3: case 4: case 9: case 11:
+      return RuleGroup::Single;
+    case 16: case 19: case 21: case 28:
+      return RuleGroup::Plus;
+    default:
+      return RuleGroup::Energy;
+  }
+}
+
+const std::vector<ModeBound>& mode_bound_of_family(int family) {
+  switch (group_of(family)) {
+    case RuleGroup::DualRate:
+    case RuleGroup::Plus:
       return kRateResponsiveDualModes;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
+    case RuleGroup::SingleRate:
       return kSingleRateModes;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 9:
-    case 11:
+    case RuleGroup::Single:
       return kSingleModes;
     default:
       return kNoModeBound;
@@ -241,7 +248,7 @@ const std::vector<SwitchBound> kDualSwitched{
 };
 
 bool holds_by_switches(int family, const std::set<QString>& rule, const std::map<QString, QString>& shows) {
-  if (&rules_of_family(family) != &kDualAll) return true;
+  if (group_of(family) != RuleGroup::Dual) return true;
   const auto shown = [&shows](const QString& control) {
     const auto it = shows.find(control);
     return it == shows.end() ? QString() : it->second.trimmed();
@@ -259,37 +266,21 @@ bool holds_by_switches(int family, const std::set<QString>& rule, const std::map
 }  // namespace
 
 const std::vector<std::set<QString>>& rules_of_family(int family) {
-  switch (family) {
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
+  switch (group_of(family)) {
+    case RuleGroup::Dual:
       return kDualAll;
-    case 12:
-    case 24:
+    case RuleGroup::DualRate:
       return kDualRate;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
+    case RuleGroup::SingleRate:
       return kSingleRateAll;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 9:
-    case 11:
+    case RuleGroup::Single:
       return kSingleAll;
-    case 16:
-    case 19:
-    case 21:
-    case 28:
+    case RuleGroup::Plus:
       return kPlus;
-    default:
-      return kEnergy;
+    case RuleGroup::Energy:
+      break;
   }
+  return kEnergy;
 }
 
 bool paired_by_a_rule(int family, const QString& a, const QString& b, const QString& mode) {

@@ -90,10 +90,10 @@ class UrgentDispatch : public QObject {
   // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
   void owe(Owed owed);
   void look();
-  // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
-  // clinician's first.
   // The box on top tells the clinician an answer was void: the interface's read waits for it.
   bool waits_for_clinician() const;
+  // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
+  // clinician's first.
   void run_owed(bool boxes);
   // The reads owed after the interface's sets, but `running`, are no longer right after them.
   void reads_held(const Owed* running);
