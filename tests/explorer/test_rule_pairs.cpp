@@ -4,6 +4,8 @@
 #include "rule_pairs.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,108 @@ TEST(ExplorerRulePairs, ARuleSwitchedOffPairsNothing) {
     if (*c.upper_mode) shows[QStringLiteral("upper_rate_mode_button")] = QString::fromLatin1(c.upper_mode);
     EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b, shows), c.paired)
         << c.family << " " << c.mode << " " << c.dynamic_av << " " << c.upper_mode << " " << c.a << " " << c.b;
+  }
+}
+
+struct PanelCase {
+  int family;
+  std::vector<std::pair<const char*, const char*>> shows;  // control, caption
+  const char* a;
+  const char* b;
+  bool paired;
+};
+
+// Every rule pairs its controls only in the modes it is judged in and under the switches it
+// needs: a value unread in a mode where no rule joins it with the new one leaves nothing
+// unchecked, so a Program sent at once is right there; where the rule is judged, it still pairs.
+TEST(ExplorerRulePairs, EveryRulePairsOnlyWhereItIsJudged) {
+  const PanelCase cases[] = {
+      // Dual chamber: the refractory periods against the upper rate in DDD and VDD (and the
+      // triggered mode of that chamber) only.
+      {7, {{"mode_button", "DDI"}}, "upper_rate_button", "refractory_button", false},
+      {7, {{"mode_button", "DDD"}}, "upper_rate_button", "refractory_button", true},
+      {7, {{"mode_button", "AAT"}}, "upper_rate_button", "refractory_button", true},
+      {7, {{"mode_button", "VVT"}}, "upper_rate_button", "refractory_button", false},
+      {7, {{"mode_button", "VVT"}}, "upper_rate_button", "ventricular_refractory_button", true},
+      {7, {{"mode_button", "VVI"}}, "rate_bpm_button", "upper_rate_button", false},
+      {7, {{"mode_button", "VVT"}}, "rate_bpm_button", "upper_rate_button", true},
+      {5, {{"mode_button", "VVI"}}, "pvarp_button", "refractory_button", false},
+      {5, {{"mode_button", "OAO"}}, "pvarp_button", "refractory_button", true},
+      {7, {{"mode_button", "VDD"}}, "paced_av_delay_button", "pvarp_button", false},
+      {7, {{"mode_button", "DDD"}}, "paced_av_delay_button", "pvarp_button", true},
+      {7, {{"mode_button", "VDD"}}, "sensed_av_delay_button", "pvarp_button", true},
+      {7, {{"mode_button", "VVI"}}, "paced_av_delay_button", "rate_ms_button", false},
+      {7, {{"mode_button", "DOO"}}, "paced_av_delay_button", "rate_ms_button", true},
+      {7, {{"mode_button", "VDD"}}, "blanking_button", "paced_av_delay_button", false},
+      {7, {{"mode_button", "DDI"}}, "blanking_button", "paced_av_delay_button", true},
+      // The sensed AV delay against the upper rate only while dynamic AV delay is off.
+      {7, {{"mode_button", "DDD"}, {"dynamic_av_delay_button", "ON"}}, "upper_rate_mode_button",
+       "sensed_av_delay_button", false},
+      // The A-LV delay's rules only with the biventricular button showing "ON".
+      {6, {{"mode_button", "DDD"}, {"bivent_button", "OFF"}}, "a_lv_delay_button", "pvarp_button", false},
+      {6, {{"mode_button", "DDD"}, {"bivent_button", "ON"}}, "a_lv_delay_button", "pvarp_button", true},
+      {6, {{"mode_button", "VDD"}, {"bivent_button", "ON"}}, "a_lv_delay_button", "pvarp_button", false},
+      {6, {{"mode_button", "VDD"}, {"bivent_button", "ON"}}, "a_lv_delay_button", "rate_bpm_button", true},
+      {6, {{"mode_button", "DDD"}, {"bivent_button", "---"}}, "a_lv_delay_button", "blanking_button", true},
+      // Dual chamber rate-responsive: the target upper rate against the refractory periods in
+      // its own modes only; the anti-tachy rates and ARC while ticked.
+      {24, {{"mode_button", "DDD"}}, "sensor_rate_button", "refractory_button", false},
+      {24, {{"mode_button", "DDIR"}}, "sensor_rate_button", "refractory_button", true},
+      {12, {{"mode_button", "AAIR"}}, "sensor_rate_button", "refractory_button", true},
+      {12, {{"mode_button", "VVI"}}, "sensor_rate_button", "pvarp_button", false},
+      {12, {{"mode_button", "AAI"}}, "upper_rate_button", "rate_bpm_button", false},
+      {12, {{"mode_button", "AATR"}}, "upper_rate_button", "rate_bpm_button", true},
+      {12, {{"mode_button", "DDI"}}, "upper_rate_button", "sensed_av_delay_button", false},
+      {12, {{"mode_button", "VDDR"}}, "upper_rate_button", "sensed_av_delay_button", true},
+      {24, {{"mode_button", "DDDR"}, {"antitachy_box", "Enable=off"}}, "at_rate_button", "upper_rate_button", false},
+      {24, {{"mode_button", "DDDR"}, {"antitachy_box", "Enable=on"}}, "at_rate_button", "upper_rate_button", true},
+      {24, {{"mode_button", "DDIR"}, {"antitachy_box", "Enable=on"}}, "at_rate_button", "upper_rate_button", false},
+      {12, {{"mode_button", "DDDR"}, {"arc_box", " ARC=off"}}, "arc_box", "paced_av_delay_button", false},
+      {12, {{"mode_button", "DVIR"}, {"arc_box", " ARC=on"}}, "arc_box", "paced_av_delay_button", true},
+      // Plus families: the blanking against the AV delay where the AV delay paces; night rate and
+      // rate drop while ticked; the VV delay with biventricular pacing.
+      {28, {{"mode_button", "VVI"}}, "blanking_button", "paced_av_delay_button", false},
+      {28, {{"mode_button", "DVI"}}, "blanking_button", "paced_av_delay_button", true},
+      {16, {{"mode_button", "AAI"}}, "ventricular_refractory_button", "upper_rate_button", false},
+      {16, {{"mode_button", "VVT"}}, "ventricular_refractory_button", "upper_rate_button", true},
+      {28, {{"mode_button", "DDD"}, {"night_box", "Night=off"}}, "night_rate_button", "rate_bpm_button", false},
+      {28, {{"mode_button", "DDD"}, {"night_box", "Night=on"}}, "night_rate_button", "rate_bpm_button", true},
+      {21, {{"mode_button", "VVI"}, {"rate_drop_box", "Rate Drop=off"}}, "rate_drop_upper_button",
+       "rate_drop_lower_button", false},
+      {21, {{"mode_button", "VVI"}, {"rate_drop_box", "Rate Drop=on"}}, "rate_drop_upper_button",
+       "rate_drop_lower_button", true},
+      {28, {{"mode_button", "DDD"}, {"bivent_box", "BiV=off"}}, "auto_measure_button", "dynamic_av_delay_button",
+       false},
+      {28, {{"mode_button", "DDD"}, {"bivent_box", "BiV=on"}}, "auto_measure_button", "dynamic_av_delay_button",
+       true},
+      // Single chamber rate-responsive and single chamber: the upper rate in the triggered modes.
+      {27, {{"mode_button", "VVIR"}}, "upper_rate_button", "refractory_button", false},
+      {27, {{"mode_button", "VVTR"}}, "upper_rate_button", "refractory_button", true},
+      {13, {{"mode_button", "VVI"}}, "sensor_rate_button", "rate_ms_button", false},
+      {13, {{"mode_button", "VOOR"}}, "sensor_rate_button", "rate_ms_button", true},
+      {2, {{"mode_button", "AAI"}}, "upper_rate_button", "refractory_button", false},
+      {2, {{"mode_button", "AAT"}}, "upper_rate_button", "refractory_button", true},
+      {2, {{"mode_button", "VOO"}}, "hysteresis_button", "rate_bpm_button", false},
+      {2, {{"mode_button", "VVI"}}, "hysteresis_button", "rate_bpm_button", true},
+      // The single-chamber rate drop: family 9 only, with its switch not "OFF".
+      {2, {{"mode_button", "VVI"}}, "rate_drop_upper_button", "rate_drop_lower_button", false},
+      {9, {{"mode_button", "VVI"}, {"rate_drop_button", "ON"}}, "rate_drop_upper_button", "rate_drop_lower_button",
+       true},
+      {9, {{"mode_button", "VVI"}, {"rate_drop_button", "OFF"}}, "rate_drop_upper_button", "rate_drop_lower_button",
+       false},
+      // A mode not read may be any.
+      {7, {{"mode_button", "---"}}, "upper_rate_button", "refractory_button", true},
+      {24, {}, "sensor_rate_button", "refractory_button", true},
+  };
+  for (const PanelCase& c : cases) {
+    std::map<QString, QString> shows;
+    QString seen;
+    for (const auto& [control, caption] : c.shows) {
+      shows[QString::fromLatin1(control)] = QString::fromLatin1(caption);
+      seen += QStringLiteral(" %1='%2'").arg(control, caption);
+    }
+    EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b, shows), c.paired)
+        << c.family << seen.toStdString() << " " << c.a << " " << c.b;
   }
 }
 
