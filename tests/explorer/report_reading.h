@@ -53,6 +53,21 @@ inline bool answers_yes_or_no(const QString& did, const QJsonValue& box) {
          said.contains(QLatin1String("'No'"), Qt::CaseInsensitive);
 }
 
+// The event (as the driver tells it) answered this box Yes, as the box takes a Yes: a click on
+// its own Yes button (the box's buttons, whatever the case it spells Yes in), or Enter where the
+// box's default button is its Yes. Enter on a box whose default is No (the taker question: filing
+// is the clinician's word), Escape, the close box, and a wand key (it never answers a question)
+// are no Yes; nor is a Yes clicked in another window.
+inline bool answers_yes(const QString& did, const QJsonValue& box) {
+  if (!has_button(box, "Yes")) return false;
+  if (did.contains(QLatin1String(": enter to MessageBoxDialog")))
+    return box["default"].toString().remove('&').compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+  QString said = did;
+  said.remove('&');
+  return said.contains(QLatin1String("clicked QPushButton Cretry 'Yes'"), Qt::CaseInsensitive) ||
+         said.contains(QLatin1String("clicked QPushButton Ccncl 'Yes'"), Qt::CaseInsensitive);
+}
+
 inline bool has_retry_box(const QJsonObject& r) {
   for (const QJsonValue& b : r["boxes"].toArray())
     if (is_retry_box(b)) return true;

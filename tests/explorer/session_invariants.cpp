@@ -41,10 +41,6 @@ std::set<int> box_numbers(const QJsonObject& r) {
   return out;
 }
 
-bool answered_yes(const QString& did) {
-  return did.contains(QStringLiteral("'Yes'")) || did.contains(QStringLiteral("'&Yes'"));
-}
-
 }  // namespace
 
 // 13: once the End owed to an implant is settled by a read (no End sent), nothing a test step
@@ -321,9 +317,9 @@ void Session::check_cancel_during_program(const Moment& m, const QJsonObject& be
 // 3 (the clinician's word): a Yes to a box about an urgent set that names a serial number lets
 // that implant's log hold the set.
 void Session::note_urgent_yes(const Moment& m, const QJsonObject& before, const QJsonObject& after) {
-  if (!answered_yes(m.did)) return;
   const std::set<int> now = box_numbers(after);
   const QJsonArray boxes = before["boxes"].toArray();
+  if (boxes.isEmpty() || !answers_yes(m.did, boxes.last())) return;
   // The Yes answered the top box; the others that closed with it are told apart.
   QString answered;
   QStringList closed;

@@ -57,4 +57,59 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// The question that files urgent sets owed unconfirmed on the clinician's Yes, as the probe reports
+// it: its buttons, and the one Enter presses.
+QJsonValue taker_box(const std::vector<const char*>& buttons, const char* enter_presses) {
+  QJsonArray b;
+  for (const char* t : buttons) b.append(QString::fromLatin1(t));
+  return QJsonObject{{"n", 61},
+                     {"text", "Did this pacemaker (serial number 9020) take it?\n- Urgent Programming OK"},
+                     {"buttons", b},
+                     {"default", QString::fromLatin1(enter_presses)}};
+}
+
+struct YesCase {
+  const char* name;
+  const char* did;
+  std::vector<const char*> buttons;
+  const char* enter_presses;  // the box's default button
+  bool yes;
+};
+
+void PrintTo(const YesCase& c, std::ostream* os) { *os << c.name; }
+
+class AnswersYes : public ::testing::TestWithParam<YesCase> {};
+
+// Invariant 3 lets an implant's log hold a set only on a Yes the box took: Enter on the taker
+// question presses its default, No (filing is the clinician's word), so it is no Yes.
+TEST_P(AnswersYes, OnlyAYesTheBoxTakes) {
+  const YesCase& c = GetParam();
+  EXPECT_EQ(explorer::answers_yes(QString::fromLatin1(c.did), taker_box(c.buttons, c.enter_presses)), c.yes)
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswersYes,
+    ::testing::Values(
+        YesCase{"a click on Yes", "box 3: clicked QPushButton Cretry 'Yes'", {"Yes", "No"}, "No", true},
+        YesCase{"a click on the program's YES", "box 0: clicked QPushButton Cretry 'YES'", {"YES", "NO"}, "NO", true},
+        YesCase{"a click on &Yes", "win 12 3: clicked QPushButton Cretry '&Yes'", {"&Yes", "&No"}, "&No", true},
+        YesCase{"Enter where Yes is the default", "key enter: enter to MessageBoxDialog", {"Yes", "No"}, "Yes", true},
+        YesCase{"Enter on the taker question (No is its default)", "key enter: enter to MessageBoxDialog",
+                {"Yes", "No"}, "No", false},
+        YesCase{"a click on No", "box 1: clicked QPushButton Ccncl 'No'", {"Yes", "No"}, "No", false},
+        YesCase{"Escape", "key escape: escape to MessageBoxDialog", {"Yes", "No"}, "Yes", false},
+        YesCase{"the close box", "close-top: closed MessageBoxDialog", {"Yes", "No"}, "Yes", false},
+        YesCase{"a wand key", "sim key program", {"Yes", "No"}, "Yes", false},
+        YesCase{"a Yes clicked in another window", "win 7 2: clicked QPushButton qt_msgbox_button '&Yes'",
+                {"Yes", "No"}, "No", false},
+        YesCase{"Enter to a window, not the box", "key enter: enter to ReportWindow", {"Yes", "No"}, "Yes", false},
+        YesCase{"OK on a box with no Yes", "box 0: clicked QPushButton Cretry 'OK'", {"OK"}, "OK", false}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -146,6 +147,9 @@ QJsonObject probe_window(ProgrammerApp& app) {
     if (auto* box = qobject_cast<MessageBoxDialog*>(w)) {
       o["text"] = box->text_label()->text();
       o["buttons"] = button_texts(w);
+      // The button Enter presses, as the box stands.
+      for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->isVisible() && b->isDefault()) o["default"] = b->text();
       boxes.append(o);
     } else if (auto* picker = qobject_cast<pickers::PickerWindow*>(w)) {
       o["name"] = w->objectName();
