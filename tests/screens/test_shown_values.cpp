@@ -320,3 +320,47 @@ TEST(ShownValues, AValueTheTableGivesAControlChangesItAndTurnsItBlue) {
   });
   EXPECT_GT(checked, 5000);
 }
+
+// Family 9 from serial 9000 to 9050 captions one sensitivity code by the chamber the mode senses
+// (code 2: "2.0 mV" in a ventricular mode, "0.5 mV" in an atrial one). A mode of the other chamber
+// chosen over a held one changes the sensitivity shown, though its code stays: it waits, blue,
+// never black as if the implant held it. A mode of the same chamber, or a serial outside the
+// series, leaves it black.
+TEST(ShownValues, SensitivityCaptionedByTheModesChamberWaitsWhenTheChamberChanges) {
+  struct Case {
+    int serial, held_mode, chosen_mode;
+    PanelColour sensitivity;
+  };
+  const Case cases[] = {
+      {9020, 0, 6, PanelColour::Blue},   // VVI held, AAT chosen
+      {9020, 4, 0, PanelColour::Blue},   // AAI held, VVI chosen
+      {9000, 2, 7, PanelColour::Blue},   // VVT held, OAO chosen
+      {9050, 6, 3, PanelColour::Blue},   // AAT held, OVO chosen
+      {9020, 0, 2, PanelColour::Black},  // VVI held, VVT chosen: the same chamber
+      {9020, 4, 6, PanelColour::Black},  // AAI held, AAT chosen
+      {8999, 0, 6, PanelColour::Black},  // outside the series: one caption for both chambers
+  };
+  const QuietBoxes quiet;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("serial " + std::to_string(c.serial) + ", mode " + std::to_string(c.held_mode) + " to " +
+                 std::to_string(c.chosen_mode));
+    PanelRun run;
+    ASSERT_TRUE(apply_family_nominal(run.st, 9));
+    run.st.sn_hi = c.serial >> 8;
+    run.st.sn_lo = c.serial & 0xFF;
+    run.st.serial_no = c.serial;
+    run.st.par.mode_idx = c.held_mode;
+    run.st.par.sens_a_idx = 2;
+    run.st.params_reloaded = true;
+    for (int i = 0; i < 2; ++i) run.update();
+    save_para(run.st);
+    run.update();
+    ASSERT_EQ(run.st.params_changed, 0);
+    const QString held = run.view.panel[C::sensitivity_button].caption;
+    run.st.par.mode_idx = c.chosen_mode;
+    run.update();
+    ASSERT_EQ(run.st.par.sens_a_idx, 2);
+    EXPECT_EQ(run.view.panel[C::sensitivity_button].colour, c.sensitivity)
+        << held.toStdString() << " held, " << run.view.panel[C::sensitivity_button].caption.toStdString() << " shown";
+  }
+}

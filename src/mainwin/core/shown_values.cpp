@@ -37,6 +37,14 @@ bool sv_rate_search(const ModelState& s) { return sv_rate_hyst(s) || is_single_r
 // The anti-tachy and night buttons show "--" and "-" while their switch is off.
 bool sv_at_on(const ModelState& s) { return s.par.at_on != 0; }
 bool sv_night_on(const ModelState& s) { return s.par.night_on == 1; }
+// Family 9's implants 9000..9050 caption one sensitivity code by the chamber the mode senses
+// (code 2: 2.0 mV ventricular, 0.5 mV atrial): a mode of the other chamber changes the
+// sensitivity shown though its code stays.
+bool sv_sens_by_chamber(const ModelState& s) {
+  return has_variant(s.model_code, s.serial_no, SerialVariant::AutoPolaritySeries);
+}
+// The modes 0..3 (VVI, VOO, VVT, OVO) are the ventricle's, 4..7 (AAI, AOO, AAT, OAO) the atrium's.
+double sv_mode_chamber(const ParamSet& p) { return p.mode_idx >= 4 ? 1 : 0; }
 
 constexpr ShownValue kShown[] = {
     {C::mode_button, "mode_idx"},
@@ -51,6 +59,7 @@ constexpr ShownValue kShown[] = {
     {C::ventricular_pulse_width_button, "pw_v_idx"},
     {C::lv_pulse_width_button, "pw_lv_idx"},
     {C::sensitivity_button, "sens_a_idx"},
+    {C::sensitivity_button, "mode_idx", sv_sens_by_chamber, sv_mode_chamber},
     {C::ventricular_sensitivity_button, "sens_v_idx"},
     {C::refractory_button, "refr_a_idx"},
     {C::ventricular_refractory_button, "refr_v_idx"},
