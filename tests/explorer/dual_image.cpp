@@ -1,5 +1,6 @@
 #include "dual_image.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -172,6 +173,25 @@ QStringList unread_values_changed(int family, const std::vector<std::uint8_t>& b
 std::vector<std::pair<int, int>> dual_bits_written_with_others(int family) {
   if (family == 8) return {{24, 0x80}};
   return {};
+}
+
+std::vector<std::pair<int, int>> dual_rates_following_upper_rate(int family, const std::vector<std::uint8_t>& before,
+                                                                 const std::vector<std::uint8_t>& after) {
+  // Family 6 keeps no dynamic rates of its own.
+  if (!is_dual_image_family(family) || family == 6 || at(before, 28) < 0 || at(after, 28) < 0) return {};
+  // Off: the sensed delay and both steps are the paced delay (stored + 1).
+  const int paced = (at(before, 19) >> 4) - 1;
+  if (paced < 0 || (at(before, 19) & 15) != paced || (at(before, 20) & 15) != paced || (at(before, 20) >> 4) != paced)
+    return {};
+  const int upper = at(before, 26) & 63;
+  if (!rate_code(upper) || (at(after, 26) & 63) != upper) return {};
+  const int following = std::min(upper + 1, 63);
+  std::vector<std::pair<int, int>> out;
+  for (const int element : {27, 28}) {
+    const int was = at(before, element) & 63, now = at(after, element) & 63;
+    if (rate_code(was) && now == following && was != now) out.push_back({element, was ^ now});
+  }
+  return out;
 }
 
 }  // namespace explorer

@@ -27,6 +27,16 @@ struct DualValue {
 // changes is the programming's, not a value of the test.
 std::vector<std::pair<int, int>> dual_bits_written_with_others(int family);
 
+// With dynamic AV delay off the dynamic rates have no effect on pacing, and every programming
+// writes them as the rate that follows the upper rate (its code + 1; at the lowest upper rate,
+// code 63, that code itself: six bits hold no 64). The bits (element, mask) of the dynamic rates
+// that a programming from `before` to `after` changed to exactly that code, where `before` held
+// dynamic AV delay off (every step the paced delay), an upper rate the list holds, kept, and a
+// dynamic rate the list holds (one not read goes back as it came). Such a rewrite is the
+// programming's, not a value of a test.
+std::vector<std::pair<int, int>> dual_rates_following_upper_rate(int family, const std::vector<std::uint8_t>& before,
+                                                                 const std::vector<std::uint8_t>& after);
+
 // The values of the family's image the explorer reads, in element order.
 std::vector<DualValue> dual_values(int family);
 

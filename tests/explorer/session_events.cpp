@@ -256,6 +256,12 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
         if (!taken_back.empty()) out.push_back({8, QString::fromStdString(taken_back)});
         for (const auto& [element, mask] : dual_bits_written_with_others(id.first))
           ledger_.written_with_others(id, std::size_t(element - 19), mask, image);
+        // With dynamic AV delay off a step writes the dynamic rates as the upper rate's follower,
+        // as any programming does: the End owes nothing back there.
+        if (by == Writer::step)
+          for (const auto& [element, mask] :
+               dual_rates_following_upper_rate(m.wand_before.family, image_bytes(m.wand_before.image), image))
+            ledger_.written_with_others(id, std::size_t(element - 19), mask, image);
         // A step over bytes set outside since the last read sends there what the program holds.
         if (const auto o = outside_since_read_.find(id); by == Writer::step && o != outside_since_read_.end())
           ledger_.not_the_tests(id, o->second, image);

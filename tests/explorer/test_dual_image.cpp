@@ -1,13 +1,16 @@
 // The explorer's own reading of the dual-chamber image: which values no list holds, the basic
-// interval a rate's count stands for, and what a command that chose none of them changed of them.
+// interval a rate's count stands for, what a command that chose none of them changed of them, and
+// the dynamic rates a programming writes after the upper rate.
 // Images written out by hand from the layout table (element 19 first).
 #include <gtest/gtest.h>
 
 #include "dual_image.h"
+#include "implant_ledger.h"
 
 namespace {
 
 using explorer::dual_basic_interval;
+using explorer::dual_rates_following_upper_rate;
 using explorer::unread_dual_values;
 using explorer::unread_values_changed;
 using Image = std::vector<std::uint8_t>;
@@ -88,5 +91,93 @@ const CommandCase kCommandCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Commands, ExplorerUnreadKept, testing::ValuesIn(kCommandCases),
                          [](const testing::TestParamInfo<CommandCase>& i) { return std::string(i.param.name); });
+
+// Family 5 as the simulator starts it, in DDD: paced and sensed AV delay index 5 and both steps
+// index 5 (dynamic AV delay off), upper rate code 31, the first dynamic rate set outside to code
+// 42 (a rate of the list: 0x6A, its bits 6..7 kept), the second the following rate 32.
+Image dynamic_off_rate_42() { return {0x65, 0x55, 73, 187, 246, 48, 54, 0x9F, 0x6A, 0x20, 0, 128}; }
+
+struct FollowCase {
+  const char* name;
+  int family;
+  Image before, after;
+  std::vector<std::pair<int, int>> following;  // (element, bits) the rewrite changed
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+class ExplorerRatesFollowingUpperRate : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(ExplorerRatesFollowingUpperRate, OnlyTheFollowingRateWithDynamicAvDelayOff) {
+  const FollowCase& c = GetParam();
+  EXPECT_EQ(dual_rates_following_upper_rate(c.family, c.before, c.after), c.following);
+}
+
+const FollowCase kFollowCases[] = {
+    // Seed 97024: code 42 written as 32, the code after the upper rate's 31.
+    {"held_rate_rewritten", 5, dynamic_off_rate_42(), with(dynamic_off_rate_42(), 27, 0x60), {{27, 42 ^ 32}}},
+    {"both_rates_rewritten", 8, with(dynamic_off_rate_42(), 28, 0x80 | 40),
+     with(with(dynamic_off_rate_42(), 27, 0x60), 28, 0x80 | 32), {{27, 42 ^ 32}, {28, 40 ^ 32}}},
+    // At the lowest upper rate (code 63) they keep its code: six bits hold no 64.
+    {"lowest_upper_rate", 7, with(dynamic_off_rate_42(), 26, 0x80 | 63),
+     with(with(dynamic_off_rate_42(), 26, 0x80 | 63), 27, 0x40 | 63), {{27, 42 ^ 63}}},
+    {"lowest_upper_rate_wrapped", 7, with(dynamic_off_rate_42(), 26, 0x80 | 63),
+     with(with(dynamic_off_rate_42(), 26, 0x80 | 63), 27, 0x40), {}},
+    // Any other rewrite is no programming's: a rate one off, the upper rate's own code.
+    {"another_rate", 5, dynamic_off_rate_42(), with(dynamic_off_rate_42(), 27, 0x61), {}},
+    {"the_upper_rates_own_code", 10, dynamic_off_rate_42(), with(dynamic_off_rate_42(), 27, 0x40 | 31), {}},
+    // Dynamic AV delay on: a step differs from the paced delay; the rates are the clinician's.
+    {"dynamic_av_delay_on", 5, with(dynamic_off_rate_42(), 20, 0x54), with(with(dynamic_off_rate_42(), 20, 0x54), 27, 0x60),
+     {}},
+    // Three equal steps other than the paced delay are dynamic too: the rates are kept.
+    {"steps_equal_not_paced", 5, with(with(dynamic_off_rate_42(), 19, 0x64), 20, 0x44),
+     with(with(with(dynamic_off_rate_42(), 19, 0x64), 20, 0x44), 27, 0x60), {}},
+    // A dynamic rate no list holds goes back as it came; an upper rate not read has no follower.
+    {"held_rate_not_read", 5, with(dynamic_off_rate_42(), 27, 0x40 | 10), with(dynamic_off_rate_42(), 27, 0x60), {}},
+    {"upper_rate_not_read", 5, with(dynamic_off_rate_42(), 26, 0x80 | 10),
+     with(with(dynamic_off_rate_42(), 26, 0x80 | 10), 27, 0x40 | 11), {}},
+    // The upper rate changed with them: they follow no held upper rate.
+    {"upper_rate_changed", 5, dynamic_off_rate_42(), with(with(dynamic_off_rate_42(), 26, 0x80 | 30), 27, 0x60), {}},
+    // Family 6 keeps no dynamic rates of its own.
+    {"family_6", 6, dynamic_off_rate_42(), with(dynamic_off_rate_42(), 27, 0x60), {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programmings, ExplorerRatesFollowingUpperRate, testing::ValuesIn(kFollowCases),
+                         [](const testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });
+
+// Seed 97024: the test's Start writes the first dynamic rate as the following rate and nothing
+// else: the implant holds no test value (no End owed); the Next lowers a pulse width, the End
+// gives it back and sends the same rate: nothing of the test is held. A step writing another
+// rate there holds a test value, and still leaves it after the End.
+TEST(ExplorerDualImage, AStepsFollowingRateIsNoTestValue) {
+  using explorer::Writer;
+  const explorer::Identity id{6, 1234};
+  const struct {
+    const char* name;
+    int written;
+    const char* left;
+  } cases[] = {
+      {"the following rate", 0x60, ""},
+      {"another rate", 0x61, "6/1234: element 27 holds 97, before the test 106 (bits 11 a test step set, no one since)"},
+  };
+  for (const auto& c : cases) {
+    explorer::ImplantLedger ledger;
+    // What the session does with a step's programming.
+    const auto step = [&](const Image& before, const Image& after) {
+      ledger.programmed(id, before, after, Writer::step);
+      for (const auto& [element, mask] : dual_rates_following_upper_rate(5, before, after))
+        ledger.written_with_others(id, std::size_t(element - 19), mask, after);
+    };
+    const Image held = dynamic_off_rate_42();
+    const Image start = with(held, 27, c.written);
+    const Image next = with(start, 22, 0xBC);
+    const Image end = with(next, 22, 187);
+    step(held, start);
+    EXPECT_EQ(ledger.tested().count(id) == 1, *c.left != 0) << c.name;
+    step(start, next);
+    EXPECT_EQ(ledger.programmed(id, next, end, Writer::end), "") << c.name;
+    EXPECT_EQ(ledger.left_on_test(id, end), c.left) << c.name;
+  }
+}
 
 }  // namespace
