@@ -23,7 +23,8 @@ struct DualValue {
 };
 
 // The bits (element, mask) every programming of the family writes from another value, never on
-// their own: family 8's A polarity goes out with its V polarity. A bit so written that a step
+// their own: family 8's A polarity goes out with its V polarity, and the implant's status bits
+// (magnet switch, noise), which every programming sends cleared. A bit so written that a step
 // changes is the programming's, not a value of the test.
 std::vector<std::pair<int, int>> dual_bits_written_with_others(int family);
 

@@ -181,3 +181,44 @@ TEST(ExplorerDualImage, AStepsFollowingRateIsNoTestValue) {
 }
 
 }  // namespace
+
+// The implant's status bits (magnet switch, noise), set outside before a read: the first step
+// sends them cleared, as every programming does, and the End cannot give them back. Judged as
+// the session judges each programming: the bits the family's programmings write from no value of
+// their own are no test value.
+struct StatusBitCase {
+  const char* name;
+  int family;
+  int element;
+  std::uint8_t bit;
+};
+
+class ExplorerStatusBits : public ::testing::TestWithParam<StatusBitCase> {};
+
+TEST_P(ExplorerStatusBits, ClearedByAStepIsNoTestValueLeft) {
+  const StatusBitCase& c = GetParam();
+  const explorer::Identity id{c.family, 1234};
+  // A dual image (element 19 first), element 22 the pulse widths.
+  Image held{0x65, 0x65, 0x49, 0x33, 0xF6, 0x30, 0x36, 0x9F, 0x28, 0x20, 0x30, 0x34};
+  // Element 30: a battery count on 6, 7, 8; the battery state "OK" alone on 5 and 10.
+  if (c.family == 5 || c.family == 10) held[11] = 0x80;
+  Image outside = held;
+  outside[std::size_t(c.element - 19)] |= c.bit;
+  Image step = held;
+  step[3] = 0x32;  // the lowered pulse width
+  explorer::ImplantLedger ledger;
+  ledger.programmed(id, held, outside, explorer::Writer::none);
+  ledger.programmed(id, outside, step, explorer::Writer::step);
+  for (const auto& [element, mask] : explorer::dual_bits_written_with_others(c.family))
+    ledger.written_with_others(id, std::size_t(element - 19), mask, step);
+  ledger.programmed(id, step, held, explorer::Writer::end);
+  EXPECT_EQ(ledger.left_on_test(id, held), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, ExplorerStatusBits,
+    ::testing::Values(StatusBitCase{"magnet_6", 6, 27, 0x40}, StatusBitCase{"magnet_7", 7, 27, 0x40},
+                      StatusBitCase{"magnet_8", 8, 27, 0x40}, StatusBitCase{"noise_a_6", 6, 30, 0x40},
+                      StatusBitCase{"noise_v_7", 7, 30, 0x80}, StatusBitCase{"magnet_5", 5, 30, 0x10},
+                      StatusBitCase{"noise_v_10", 10, 30, 0x02}),
+    [](const auto& info) { return std::string(info.param.name); });
