@@ -121,6 +121,43 @@ class HeldValuesSim : public QObject {
     r->close();
   }
 
+  // Family 8 sends its one pacing polarity in both bits of element 24. An implant whose A bit was
+  // set apart from its V bit (from outside) is shown with the A polarity Program will send (the
+  // V one), blue, named in the title, the V polarity black; Program sends both bits from the V
+  // polarity, and then the A polarity is black. The same bits alike: nothing waits.
+  void family8AtrialPolarityShowsWhatProgramSends_data() {
+    QTest::addColumn<int>("held");  // element 24's bits 7 and 6
+    QTest::newRow("A unipolar apart, V bipolar") << 0x80;
+    QTest::newRow("A bipolar apart, V unipolar") << 0x40;
+    QTest::newRow("both bipolar") << 0x00;
+    QTest::newRow("both unipolar") << 0xC0;
+  }
+  void family8AtrialPolarityShowsWhatProgramSends() {
+    QFETCH(int, held);
+    AppOnSim a(8, 4608);
+    // The real button's ink.
+    const auto ink = [&a](Ctl c) {
+      const PanelColour k = a.w().panel()->button(c)->foreColour();
+      return k == PanelColour::Black ? QStringLiteral("black") : k == PanelColour::Blue ? QStringLiteral("blue") : QStringLiteral("other");
+    };
+    QVERIFY(a.started());
+    QVERIFY(put(a, 24, 0x3F, held));
+    QVERIFY(a.interrogate(8, 4608));
+    QVERIFY(a.w().panel()->button(Ctl::atrial_polarity_button)->isVisible());
+    const bool v_uni = held & 0x40, apart = bool(held & 0x80) != v_uni;
+    const QString sent = v_uni ? QStringLiteral("Uni") : QStringLiteral("Bi");
+    QCOMPARE(a.caption(Ctl::ventricular_polarity_button).trimmed(), QStringLiteral("V ") + sent);
+    QCOMPARE(ink(Ctl::ventricular_polarity_button), QStringLiteral("black"));
+    QCOMPARE(a.caption(Ctl::atrial_polarity_button).trimmed(), QStringLiteral("A ") + sent);
+    QCOMPARE(ink(Ctl::atrial_polarity_button), apart ? QStringLiteral("blue") : QStringLiteral("black"));
+    QCOMPARE(title_note(a), apart ? QStringLiteral("A Polarity %1: set with the V polarity on this model").arg(sent) : QString());
+    QVERIFY(program(a));
+    QCOMPARE(element(sim_image(a.sim()), 24) & 0xC0, v_uni ? 0xC0 : 0x00);
+    QTRY_COMPARE_WITH_TIMEOUT(ink(Ctl::atrial_polarity_button), QStringLiteral("black"), kLoadedWaitMs);
+    QCOMPARE(a.caption(Ctl::atrial_polarity_button).trimmed(), QStringLiteral("A ") + sent);
+    QVERIFY(title_note(a).isEmpty());
+  }
+
   // A read, then Program with nothing edited: nothing is pending after the read and the implant
   // holds afterwards exactly what it held. Every family's factory image but those holding ARC
   // on in a mode without rate response (which the screen still switches off, named); on the

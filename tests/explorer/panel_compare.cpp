@@ -61,8 +61,13 @@ QStringList black_differences(const QJsonArray& panel, const ReadPanel& read) {
         derived.count(name))
       continue;
     const auto r = read.unfolded.find(name);
-    if (r != read.unfolded.end() && r->second != c[1].toString() && !out_of_force(r->second))
+    if (r == read.unfolded.end() || out_of_force(r->second)) continue;
+    if (read.waiting.count(name)) {
+      if (r->second == c[1].toString())
+        diff << QStringLiteral("%1 '%2' (black) where a read shows it as a change waiting").arg(name, r->second);
+    } else if (r->second != c[1].toString()) {
       diff << QStringLiteral("%1 '%2' (black) where a read shows '%3'").arg(name, c[1].toString(), r->second);
+    }
   }
   return diff;
 }

@@ -18,6 +18,10 @@ struct ReadPanel {
   PanelCaptions unfolded;                // every Show/Hide group of the read folded out
   std::set<QString> fold_boxes;          // the Show/Hide boxes the read's panel has
   std::map<QString, QString> folded_by;  // a control inside a group: the box that folds it
+  // Controls the read itself shows blue: the program changes the value as it reads it (family
+  // 8's A polarity set with the V polarity, named in the title), so the caption is what the next
+  // Program sends, not what the implant holds.
+  std::set<QString> waiting;
 };
 
 // A check box that folds a group in or out, by its caption ("Show" folded in, "Hide" out).
@@ -39,7 +43,9 @@ QStringList panel_differences(const PanelCaptions& shown, const ReadPanel& read)
 // With edits waiting: where a control the panel shows black (as the implant's, not pending) and
 // enabled differs from what the read gives; controls the read does not show, the Show/Hide
 // boxes (a pending mode shows other controls), captions worked out from other values and values
-// the read shows out of force (their switch pending) are not compared.
+// the read shows out of force (their switch pending) are not compared. A control the read shows
+// waiting is held to it the other way: its caption black is a change shown as held; another
+// caption says nothing of the implant's value.
 QStringList black_differences(const QJsonArray& panel, const ReadPanel& read);
 
 }  // namespace explorer

@@ -70,6 +70,10 @@ std::optional<ReadPanel> ReferenceRead::unfold(QJsonObject r) {
     if (!is_folded_out(panel_captions(r)[box]) && (!click_box(box, r) || !is_folded_out(panel_captions(r)[box])))
       return std::nullopt;
   out.unfolded = panel_captions(r);
+  for (const QJsonValue& v : r["panel"].toArray()) {
+    const QJsonArray c = v.toArray();
+    if (c[2].toString() == QStringLiteral("blue")) out.waiting.insert(c[0].toString());
+  }
   // What each box folds: the controls that go when it alone folds its group in.
   for (const QString& box : out.fold_boxes) {
     if (!click_box(box, r)) return std::nullopt;

@@ -162,7 +162,8 @@ void Session::check_picker_marks(const Moment& m, const QJsonObject& before, con
     const auto from = picker_opener_.open.find(p["n"].toInt());
     if (from == picker_opener_.open.end()) continue;
     const auto value = held->unfolded.find(from->second.first);
-    if (value == held->unfolded.end()) continue;
+    // A caption the read waits on is not the value the implant holds.
+    if (value == held->unfolded.end() || held->waiting.count(from->second.first)) continue;
     coverage_.add("picker marks checked");
     const QStringList faults = mark_faults(p["values"].toArray(), value->second);
     if (!faults.isEmpty())

@@ -158,4 +158,23 @@ TEST(ExplorerPanelCompare, WithEditsWaitingTheBlackValuesAreTheImplants) {
   for (const BlackCase& c : cases) EXPECT_EQ(explorer::black_differences(c.panel, r), c.diff) << c.name;
 }
 
+// A value the read itself shows waiting (family 8's A polarity set with the V polarity over a bit
+// the implant holds apart): its caption is what Program sends. Shown black it is a change shown
+// as held; another caption black may be the implant's own value (both polarities chosen alike).
+TEST(ExplorerPanelCompare, AValueTheReadWaitsOnIsNotTheImplants) {
+  ReadPanel r;
+  r.unfolded = {{"polarity_button(2)", "A Bi"}, {"polarity_button(3)", "V Bi"}};
+  r.waiting = {"polarity_button(2)"};
+  const BlackCase cases[] = {
+      {"as the read shows it", {QJsonArray{"polarity_button(2)", "A Bi", "blue", true}}, {}},
+      {"both chosen unipolar: the A polarity as held",
+       {QJsonArray{"polarity_button(2)", "A Uni", "black", true}, QJsonArray{"polarity_button(3)", "V Uni", "blue", true}},
+       {}},
+      {"the read's change shown as held",
+       {QJsonArray{"polarity_button(2)", "A Bi", "black", true}, QJsonArray{"rate_button", " 70 BPM", "blue", true}},
+       {"polarity_button(2) 'A Bi' (black) where a read shows it as a change waiting"}},
+  };
+  for (const BlackCase& c : cases) EXPECT_EQ(explorer::black_differences(c.panel, r), c.diff) << c.name;
+}
+
 }  // namespace

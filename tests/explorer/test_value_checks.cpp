@@ -114,6 +114,43 @@ TEST(ExplorerValueChecks, CaptionNamingLessThanItsValuesIsJudgedOnlyWhereItDiffe
   }
 }
 
+// A fresh read of a family-8 implant whose A polarity bit was set apart from its V polarity: the
+// program shows the A polarity as Program will send it (with the V polarity), blue, named in the
+// title; the caption is not the implant's value.
+ReadPanel held_a_polarity_apart() {
+  ReadPanel r;
+  r.unfolded = {{"mode_button", "DDD"}, {"polarity_button(2)", "A Bi"}, {"polarity_button(3)", "V Bi"}};
+  r.waiting = {"polarity_button(2)"};
+  return r;
+}
+
+TEST(ExplorerValueChecks, ValueTheReadItselfWaitsOnIsBlueWhileTheSameCaptionStands) {
+  struct Case {
+    const char* control;
+    const char* caption;
+    const char* colour;
+    bool fault;
+  };
+  const Case cases[] = {
+      // As a fresh read shows it: the change the read waits on.
+      {"polarity_button(2)", "A Bi", "blue", false},
+      {"polarity_button(2)", "A Bi", "black", true},
+      // Both polarities set to unipolar since: the implant's own A polarity again, either colour
+      // judged by the program's own twins, not by the captions.
+      {"polarity_button(2)", "A Uni", "black", false},
+      {"polarity_button(2)", "A Uni", "blue", false},
+      // A control the read holds still judged as before.
+      {"polarity_button(3)", "V Bi", "blue", true},
+      {"polarity_button(3)", "V Uni", "black", true},
+  };
+  for (const Case& c : cases) {
+    QJsonArray panel;
+    panel.append(QJsonArray{c.control, c.caption, c.colour, true});
+    EXPECT_EQ(explorer::colour_faults(panel, held_a_polarity_apart()).size(), c.fault ? 1 : 0)
+        << c.control << " '" << c.caption << "' " << c.colour;
+  }
+}
+
 QJsonArray picker(std::initializer_list<std::pair<const char*, bool>> buttons) {
   QJsonArray out;
   for (const auto& [caption, marked] : buttons) out.append(QJsonArray{caption, marked ? "black" : "blue", marked, false});

@@ -57,6 +57,13 @@ QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read) {
     const auto held = read.unfolded.find(name);
     if (held == read.unfolded.end() || out_of_force(held->second)) continue;
     const bool differs = held->second != caption;
+    // The read's caption is a change it waits on itself: the same caption waits here too; another
+    // one may be the implant's own value again.
+    if (read.waiting.count(name)) {
+      if (!differs && colour == QStringLiteral("black"))
+        out << QStringLiteral("%1 shows '%2' black, as held, where a read shows it as a change waiting").arg(name, plain(caption));
+      continue;
+    }
     if (differs && colour == QStringLiteral("black"))
       out << QStringLiteral("%1 shows '%2' black, as held, where the implant holds '%3'").arg(name, plain(caption), plain(held->second));
     if (!differs && colour == QStringLiteral("blue") && !caption_names_less(name))

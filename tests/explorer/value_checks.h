@@ -25,7 +25,9 @@ QStringList row_differences(const QJsonArray& rows, const ReadPanel& read);
 // from other values, values the read shows out of force and controls the read does not show are
 // left out. A caption that names less than its control's values (the Lead Monitor button's fixed
 // text, the plus families' Auto Measure "ON" for either channel) is judged only where it differs
-// from the read's: blue then; the same caption may still stand over a change waiting.
+// from the read's: blue then; the same caption may still stand over a change waiting. Where the
+// read itself shows a control blue (a change the program makes as it reads), its caption is what
+// Program sends: the same caption is blue here too, and another one is not judged.
 QStringList colour_faults(const QJsonArray& panel, const ReadPanel& read);
 
 // A picker's marks ([caption, colour, implant mark, selected] a button) against the value the
