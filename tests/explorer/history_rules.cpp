@@ -27,6 +27,20 @@ constexpr int kTypedMark = 10;
 
 }  // namespace
 
+bool typed_into_kept_box(const QString& cls, const QString& field) {
+  // The patient data record's boxes, in the record's field order.
+  static const QStringList kReportRecordBoxes = {
+      "patient_name_line", "age_box",          "address_box",    "diagnosis_box",  "doctor_name_line",
+      "hospital_box",      "unit_box",         "city_box",       "technician_box", "sponsor_box",
+      "ra_placement_box",  "rv_placement_box", "ra_lead_serial", "rv_lead_serial", "lv_lead_serial",
+      "implant_date_box"};
+  // The follow-up contact record's typed boxes.
+  static const QStringList kSheetContactBoxes = {"patient_id_box", "cell_phone_box", "home_phone_box", "email_box"};
+  if (cls == QLatin1String("ReportWindow")) return kReportRecordBoxes.contains(field);
+  if (cls == QLatin1String("FollowupWindow")) return kSheetContactBoxes.contains(field);
+  return true;
+}
+
 std::vector<std::string> unsaved_at_close(const std::set<Identity>& read_now, const Identity& in_hand,
                                           const std::map<Identity, SavedReport>& saved,
                                           const std::map<Identity, ImplantNow>& now) {

@@ -108,6 +108,14 @@ class EndedQuestions {
   QStringList waiting_;
 };
 
+// 16: whether text typed into the field `field` (its object name) of a window of class `cls` is
+// data the program keeps for the implant, and so must save or ask about before it drops it. The
+// report keeps only its sixteen patient record boxes; the lead measurements, P/R waves, remark
+// and dates it rebuilds at every opening are the document's alone. The follow-up sheet keeps only
+// its contact boxes (the birth date is picked, not typed); its grid and comments are the
+// document's. Text typed into any other window counts as kept.
+bool typed_into_kept_box(const QString& cls, const QString& field);
+
 // 24: the patient data typed for each implant, and what a title or a document shows of it.
 class TypedPatientData {
  public:

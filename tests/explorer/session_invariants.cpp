@@ -96,7 +96,10 @@ void Session::check_typed_data(const Moment& m, const QJsonObject& before, const
     const QString whose = window_of(before, cls)["opened_for"].toString();
     const Identity id = identity_of(whose);
     // Typed with no implant in hand (none read, or one with no serial number): no implant to name.
-    if (!whose.isEmpty() && id.second != 0 && id.second != 65535) typed_unsaved_[id] += 1;
+    // Typed into a box no record keeps (a lead measurement, the remark): the document's alone.
+    const QString field = m.did.section(' ', -1);
+    if (!whose.isEmpty() && id.second != 0 && id.second != 65535 && typed_into_kept_box(cls, field))
+      typed_unsaved_[id] += 1;
   }
   // Saved with its report or sheet.
   for (const char* cls : {"ReportWindow", "FollowupWindow"}) {

@@ -191,6 +191,29 @@ TEST(ExplorerHistoryRules, AQuestionEndedForAnotherImplantIsToldOnceTheBoxesAbov
   EXPECT_FALSE(q.may_be_told_later(QStringLiteral("Program anyway?"), kA, kB, 1, false));
 }
 
+// Only text typed into a box a record keeps must be saved or asked about at the close: the report
+// rebuilds its lead measurements, waves and remark at every opening, and the follow-up sheet its
+// grid and comments (seed 98018: "Dr Lenz" in a report's sensing threshold box of 26/9020, the
+// report closed by the read of 26/4660 without a question, counted as patient data dropped).
+TEST(ExplorerHistoryRules, OnlyTextTypedIntoAKeptBoxIsPatientDataToAskAbout) {
+  const struct {
+    const char* cls;
+    const char* field;
+    bool kept;
+  } rows[] = {
+      {"ReportWindow", "patient_name_line", true},   {"ReportWindow", "sponsor_box", true},
+      {"ReportWindow", "rv_lead_serial", true},      {"ReportWindow", "implant_date_box", true},
+      {"ReportWindow", "ra_sensing_threshold", false}, {"ReportWindow", "ventricular_impedance", false},
+      {"ReportWindow", "p_wave_box", false},         {"ReportWindow", "remark_box", false},
+      {"ReportWindow", "replacement_date_box", false}, {"FollowupWindow", "cell_phone_box", true},
+      {"FollowupWindow", "patient_id_box", true},    {"FollowupWindow", "comments_box", false},
+      {"ImplantDataWindow", "anything", true},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(explorer::typed_into_kept_box(QString::fromLatin1(r.cls), QString::fromLatin1(r.field)), r.kept)
+        << r.cls << " " << r.field;
+}
+
 // The implant the last addressed urgent set went to stays out of hand until the implant in hand
 // is read after it: the order is the interface's, not the implants' (28/4660's set, then a read of
 // 12/100 in hand, broke invariant 2 when the implants were gone through in their own order).
