@@ -250,6 +250,8 @@ class Session {
   TypedPatientData typed_data_;
   // Pages printed and files saved, each judged at the event that wrote it.
   WrittenFiles written_;
+  // Saved documents, each held to its implant's values at the event that wrote it.
+  WrittenFiles documents_written_;
   std::map<int, int> changes_at_open_;
   EndedQuestions ended_questions_;
 };
