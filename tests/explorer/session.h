@@ -13,6 +13,7 @@
 
 #include "app_process.h"
 #include "coverage.h"
+#include "document_owner.h"
 #include "event_source.h"
 #include "history_rules.h"
 #include "implant_ledger.h"
@@ -247,6 +248,10 @@ class Session {
   std::vector<std::size_t> restart_lines_;
   std::map<Identity, int> urgent_request_slack_;
   TypedPatientData typed_data_;
+  // Pages printed and files saved, each judged at the event that wrote it.
+  WrittenFiles written_;
+  // Saved documents, each held to its implant's values at the event that wrote it.
+  WrittenFiles documents_written_;
   std::map<int, int> changes_at_open_;
   EndedQuestions ended_questions_;
 };

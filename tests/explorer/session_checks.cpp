@@ -57,17 +57,17 @@ void Session::check_test_entries(const LogTree& tree, std::vector<Break>& out) {
 }
 
 // 9: a page printed or a document saved names the implant its window was opened for, never
-// another (its serial number as the page labels it).
+// another (its serial number as the page labels it). Judged at the event that wrote it, against
+// the windows that compose documents open before it.
 void Session::check_prints(const Moment& m, const QJsonObject& before, std::vector<Break>& out) {
-  std::set<QString> opened_for;
-  for (const QJsonValue& w : before["windows"].toArray())
-    if (!w["opened_for"].toString().isEmpty()) opened_for.insert(w["opened_for"].toString());
+  const QString owner = document_window_owner(before["windows"].toArray());
   QDirIterator it(config_.folder + "/home", QDir::Files, QDirIterator::Subdirectories);
   static const QRegularExpression serial(QStringLiteral("Serial[ A-Za-z.]{0,6}:?\\s*(\\d+)"));
   while (it.hasNext()) {
     const QString path = it.next();
     const QFileInfo f(path);
     if (f.lastModified().toMSecsSinceEpoch() < m.started_ms - 1000 || f.size() < 200) continue;
+    if (!written_.first_seen(path, f.lastModified().toMSecsSinceEpoch(), f.size())) continue;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QByteArray head = file.read(5);
@@ -76,14 +76,14 @@ void Session::check_prints(const Moment& m, const QJsonObject& before, std::vect
     if (!printed && head.startsWith("\xFF\xD8\xFF")) coverage_.add("documents saved");
     if (head != "%PDF-") continue;
     coverage_.add(printed ? "pages printed" : "documents saved");
-    if (opened_for.size() != 1) continue;
-    const QString wanted = opened_for.begin()->section('/', 1);
+    if (owner.isEmpty()) continue;
+    const QString wanted = owner.section('/', 1);
     const QString text = pdf_text(path);
     for (auto match = serial.globalMatch(text); match.hasNext();) {
       const QString named = match.next().captured(1);
       if (named != wanted)
         out.push_back({9, QStringLiteral("%1 names serial %2; its window was opened for %3")
-                              .arg(f.fileName(), named, *opened_for.begin())});
+                              .arg(f.fileName(), named, owner)});
     }
   }
 }

@@ -47,6 +47,8 @@ void Session::check_documents(const Moment& m, const QJsonObject& before, std::v
     const QString path = it.next();
     const QFileInfo f(path);
     if (f.lastModified().toMSecsSinceEpoch() < m.started_ms - 1000 || f.size() < 200) continue;
+    // Held to the implant as it was when the file was written, not after a later event's set.
+    if (!documents_written_.first_seen(path, f.lastModified().toMSecsSinceEpoch(), f.size())) continue;
     const QString text = pdf_text(path);
     const std::vector<DocumentRow> rows = document_rows(text);
     if (rows.empty()) continue;  // a picture of the page
