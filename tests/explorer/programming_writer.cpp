@@ -15,13 +15,15 @@ WriterVerdict programming_writer(const WriterClues& c) {
   if (c.answers && !c.box.isEmpty() && retry) return {c.last_sender};
   if (c.did.contains("main window closed")) return {Writer::end};
   // A Program press (in an event inside another's command too) sends the clinician's values,
-  // whatever else the event did.
+  // whatever else the event did; with the test window open over an implant owing an End, the
+  // window's close sends that End first, logged as the test's.
   if (c.test_open && !c.program_press && !c.program_key_held) {
     if (c.did.contains("'End'") || c.did.contains("'Cancel'") || c.did.contains("closed ThresholdWindow") ||
         c.did.contains("escape to ThresholdWindow"))
       return {Writer::end};
     return {Writer::step};
   }
+  if (c.test_open && (c.program_press || c.program_key_held) && c.end_owed) return {Writer::clinician, true};
   return {Writer::clinician};
 }
 

@@ -4,6 +4,9 @@
 // alone. Program pressed with the test open ends the test first, and a box that End raised (the
 // end refused, another implant under the wand) holds the press's command across events: once it
 // is answered the clinician's values go out, in that later event, and they are the clinician's.
+// Program with the test window open over an implant that owes an End (a step left values the
+// wand took away before the End) closes the window first, and the close sends that End: in such
+// an event a programming may be the End's or the clinician's.
 
 #include <QString>
 
@@ -19,6 +22,7 @@ struct WriterClues {
   bool program_press = false;     // Program pressed in this event (the window's, the wand's key)
   bool program_key_held = false;  // the wand's Program key held from an earlier event
   bool program_runs = false;      // an earlier event's Program press still ran as this one began
+  bool end_owed = false;          // the implant under the wand as the event began owes an End
   Writer last_test_action = Writer::step;  // what the open test last sent: its box's Retry sends it again
   Writer last_sender = Writer::clinician;  // who sent the last programming: a box's Retry sends it again
 };

@@ -141,6 +141,7 @@ std::vector<Break> Session::step(const std::string& event) {
   m.requests_before = facts_.requests;
   m.owed_before = owed_files();
   m.program_runs = program_runs_ && before["busy"].toBool();
+  m.tested_before = ledger_.tested();
   QString why;
   QJsonObject after;
 

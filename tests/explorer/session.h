@@ -73,6 +73,7 @@ class Session {
     std::set<Identity> end_owed_before;  // implants whose Owed file held an End
     std::size_t first_line = 0;          // the simulator log's first line of this event
     bool program_runs = false;           // an earlier event's Program press still ran as this began
+    std::set<Identity> tested_before;    // implants holding a step's values, as the ledger had it
   };
   bool perform(const std::string& event, QJsonObject& after, QString& why);
   void sim_line(const std::string& line);

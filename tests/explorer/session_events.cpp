@@ -201,6 +201,9 @@ WriterVerdict Session::writer_of(const Moment& m, const QJsonObject& before) con
   c.program_press = program_press(m);
   c.program_key_held = program_key_held_;
   c.program_runs = m.program_runs;
+  // Owed on disk, or held by the ledger as a step's values with no End seen since.
+  const Identity wand{m.wand_before.model_id, m.wand_before.serial};
+  c.end_owed = m.end_owed_before.count(wand) || m.tested_before.count(wand);
   c.last_test_action = last_test_action_;
   c.last_sender = last_sender_;
   return programming_writer(c);

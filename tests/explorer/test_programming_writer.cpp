@@ -1,7 +1,10 @@
 // Whose a programming in one event was, over a run of events: a Program press with the test open
 // sends the test's End first, and a box of that End holds the press across events; the values that
 // go out once it is answered are the clinician's (seed 77404: they were counted as the End's, and
-// the implant's one "Programming OK" entry as one too many).
+// the implant's one "Programming OK" entry as one too many). Over an implant that owes an End
+// (a step's values, the wand moved before the End), the press's close of the window sends that
+// End, logged as the test's: a programming of that event may be either's (seed 97027: it was
+// counted as the clinician's, with no "Programming OK" entry to match).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,6 +33,16 @@ WriterEvent program_pressed() {
   e.clues.program_press = true;
   e.clues.did = "clicked FlatButton program_button 'Program'";
   e.busy_after = true;
+  return e;
+}
+
+WriterEvent program_over_an_owed_end(const char* did, bool held = false) {
+  WriterEvent e;
+  e.clues.test_open = true;
+  e.clues.program_press = !held;
+  e.clues.program_key_held = held;
+  e.clues.end_owed = true;
+  e.clues.did = did;
   return e;
 }
 
@@ -82,7 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The press's command over before the test's box stood: the answer is the test's again.
         WriterCase{"program_over_before_the_box",
              {[] { WriterEvent e = program_pressed(); e.busy_after = false; return e; }(), box_answered(kEndRefusedBox, "Cancel", false)},
-             Writer::end, false}),
+             Writer::end, false},
+        // Seed 97027: the wand's Program key, the toolbar's Program, a key held from before, with
+        // the window open over an implant owing an End: the End goes first.
+        WriterCase{"wands_key_over_an_owed_end", {program_over_an_owed_end("sim key program")}, Writer::clinician, true},
+        WriterCase{"toolbars_program_over_an_owed_end", {program_over_an_owed_end("clicked QToolButton  'Program'")},
+                   Writer::clinician, true},
+        WriterCase{"key_held_over_an_owed_end", {program_over_an_owed_end("looked", true)}, Writer::clinician, true},
+        // Nothing owed: the press's programmings are the clinician's alone, counted exactly.
+        WriterCase{"program_with_nothing_owed",
+                   {[] { WriterEvent e = program_over_an_owed_end("sim key program"); e.clues.end_owed = false; return e; }()},
+                   Writer::clinician, false},
+        // The window closed: no End goes first, whatever is owed.
+        WriterCase{"program_window_shut_end_owed",
+                   {[] { WriterEvent e = program_over_an_owed_end("sim key program"); e.clues.test_open = false; return e; }()},
+                   Writer::clinician, false}),
     [](const ::testing::TestParamInfo<WriterCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
