@@ -170,21 +170,6 @@ QStringList unread_values_changed(int family, const std::vector<std::uint8_t>& b
   return out;
 }
 
-std::vector<std::pair<int, int>> dual_bits_written_with_others(int family) {
-  std::vector<std::pair<int, int>> out;
-  if (family == 8) out.push_back({24, 0x80});
-  // The implant's status bits (magnet switch, noise) are reported once after a read and go out
-  // cleared: on 6, 7, 8 the magnet in element 27 bit 6 and the noise bits above the battery count;
-  // on 5 and 10 everything of element 30 below the battery state.
-  if (family == 6 || family == 7 || family == 8) {
-    out.push_back({27, 0x40});
-    out.push_back({30, 0xC0});
-  } else if (family == 5 || family == 10) {
-    out.push_back({30, 0x3F});
-  }
-  return out;
-}
-
 std::vector<std::pair<int, int>> dual_rates_following_upper_rate(int family, const std::vector<std::uint8_t>& before,
                                                                  const std::vector<std::uint8_t>& after) {
   // Family 6 keeps no dynamic rates of its own.

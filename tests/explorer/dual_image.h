@@ -22,12 +22,6 @@ struct DualValue {
   std::vector<std::pair<int, int>> bits;  // (element, mask)
 };
 
-// The bits (element, mask) every programming of the family writes from another value, never on
-// their own: family 8's A polarity goes out with its V polarity, and the implant's status bits
-// (magnet switch, noise), which every programming sends cleared. A bit so written that a step
-// changes is the programming's, not a value of the test.
-std::vector<std::pair<int, int>> dual_bits_written_with_others(int family);
-
 // With dynamic AV delay off the dynamic rates have no effect on pacing, and every programming
 // writes them as the rate that follows the upper rate (its code + 1; at the lowest upper rate,
 // code 63, that code itself: six bits hold no 64). The bits (element, mask) of the dynamic rates

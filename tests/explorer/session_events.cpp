@@ -12,6 +12,7 @@
 #include "report_reading.h"
 #include "session.h"
 #include "dual_image.h"
+#include "status_bits.h"
 
 namespace explorer {
 
@@ -258,7 +259,7 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
         const std::string taken_back = ledger_.programmed(id, image_bytes(m.wand_before.image), image, by);
         if (!taken_back.empty()) out.push_back({8, QString::fromStdString(taken_back)});
         // By the family under the wand: the identity names the model, which 5 and 10 share.
-        for (const auto& [element, mask] : dual_bits_written_with_others(m.wand_before.family))
+        for (const auto& [element, mask] : bits_written_with_others(m.wand_before.family))
           ledger_.written_with_others(id, std::size_t(element - 19), mask, image);
         // With dynamic AV delay off a step writes the dynamic rates as the upper rate's follower,
         // as any programming does: the End owes nothing back there.
