@@ -11,6 +11,7 @@
 // and its file as the test reads it (its own reader of the layout), the whole box text.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -250,8 +251,8 @@ class OwedTempPacingTest : public QObject {
     QTest::addColumn<int>("family");
     QTest::addColumn<QString>("then");
     for (int family : {12, 7, 28})
-      for (const char* then : {"urgent", "urgent, end refused", "urgent, identification lost", "read, No, close", "close",
-                               "close, end refused"})
+      for (const char* then : {"urgent", "urgent, end refused", "urgent, identification lost",
+                               "urgent, its usual log another's", "read, No, close", "close", "close, end refused"})
         QTest::addRow("%d, %s", family, then) << family << QString(then);
   }
   void pacingLeftByAKill() {
@@ -265,6 +266,22 @@ class OwedTempPacingTest : public QObject {
     QVERIFY(sim.opened());
     const QString killed = paced_and_killed(sim, data.path(), family);
     QVERIFY2(killed.isEmpty(), qPrintable(killed));
+    const bool foreign_log = then.endsWith(QStringLiteral("another's"));
+    if (foreign_log) {
+      // The usual command log now names another pacemaker, this one's kept beside it: the
+      // program started next tells so the first time it files an entry of this implant, here
+      // the end of its pacing inside the urgent call, whose reply follows at once.
+      QDirIterator it(log_root(), {QStringLiteral("%1.iex").arg(kSerial)}, QDir::Files, QDirIterator::Subdirectories);
+      QVERIFY(it.hasNext());
+      const QString usual = it.next();
+      QString beside = usual;
+      beside.replace(QStringLiteral(".iex"), QStringLiteral("-%1.iex").arg(family));
+      QVERIFY(QFile::rename(usual, beside));
+      QFile other(usual);
+      QVERIFY(other.open(QIODevice::WriteOnly));
+      const char header[] = {char(id_of(family) == 1 ? 2 : 1), char(kSerial / 256), char(kSerial % 256)};
+      QCOMPARE(other.write(header, sizeof header), qint64(sizeof header));
+    }
     const QString file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kSerial);
     const std::vector<int> power_on = power_on_of(family, kSerial);
     const QString implant = QStringLiteral("%1/%2").arg(id_of(family)).arg(kSerial);
@@ -316,7 +333,15 @@ class OwedTempPacingTest : public QObject {
         QCOMPARE(owed_files(), QStringList{file});
         QVERIFY(entries_by_implant(QStringLiteral("Temporary Programming End")).empty());
       } else {
-        QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{});
+        if (foreign_log) {
+          // The files' notice, told once the urgent call has ended, never inside it.
+          QVERIFY(QTest::qWaitFor([&] { return !box_texts(b).mid(int(boxes_from)).isEmpty(); }, kLoadedWaitMs));
+          const QStringList boxes = box_texts(b).mid(int(boxes_from));
+          QCOMPARE(boxes.size(), 1);
+          QVERIFY2(boxes[0].contains(QStringLiteral("kept beside it")), qPrintable(boxes[0]));
+        } else {
+          QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{});
+        }
         QCOMPARE(b.w().windowTitle(), title_of(family));
         QVERIFY(owed_files().isEmpty());
         QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")), (std::map<QString, int>{{implant, 1}}));
