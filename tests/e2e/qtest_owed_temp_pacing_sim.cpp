@@ -253,7 +253,9 @@ class OwedTempPacingTest : public QObject {
     for (int family : {12, 7, 28})
       for (const char* then : {"urgent", "urgent, end refused", "urgent, identification lost",
                                "urgent, its usual log another's", "read, No, close", "close", "close, end refused"})
-        QTest::addRow("%d, %s", family, then) << family << QString(then);
+        // Family 28's read keeps no command log named by the serial number to stand in the way.
+        if (family != 28 || !QString(then).endsWith(QStringLiteral("another's")))
+          QTest::addRow("%d, %s", family, then) << family << QString(then);
   }
   void pacingLeftByAKill() {
     QFETCH(int, family);
@@ -297,8 +299,15 @@ class OwedTempPacingTest : public QObject {
     const bool refused = then.endsWith(QStringLiteral("end refused"));
     if (refused) QVERIFY(control(sim, "refuse-next " + std::to_string(end_code_of(family))));
     const std::size_t boxes_from = b.box.asked.size();
-    b.box.on_ask = [&](const MessageRequest&) {
-      billboard_at_boxes << (b.app().billboard().isVisible() ? b.app().billboard().text() : QString());
+    // Boxes asked while an exchange or an urgent call ran (the real box would switch the receive
+    // event on inside its wait, and the stream handler would take the reply).
+    QStringList asked_inside;
+    b.box.on_ask = [&](const MessageRequest& r) {
+      const bool inside = b.st().command_running || b.st().urgent_waits;
+      if (inside) asked_inside << QString::fromStdString(r.text);
+      // The files' notice comes after the urgent call (its box takes the billboard away).
+      if (inside || r.text.find("kept beside it") == std::string::npos)
+        billboard_at_boxes << (b.app().billboard().isVisible() ? b.app().billboard().text() : QString());
     };
     std::size_t frames_from = received(sim.log_text()).frames.size();
 
@@ -339,6 +348,7 @@ class OwedTempPacingTest : public QObject {
           const QStringList boxes = box_texts(b).mid(int(boxes_from));
           QCOMPARE(boxes.size(), 1);
           QVERIFY2(boxes[0].contains(QStringLiteral("kept beside it")), qPrintable(boxes[0]));
+          QVERIFY2(asked_inside.isEmpty(), qPrintable(asked_inside.join(" | ")));
         } else {
           QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{});
         }
