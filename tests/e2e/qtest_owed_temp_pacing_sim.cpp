@@ -11,6 +11,7 @@
 // and its file as the test reads it (its own reader of the layout), the whole box text.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -250,9 +251,11 @@ class OwedTempPacingTest : public QObject {
     QTest::addColumn<int>("family");
     QTest::addColumn<QString>("then");
     for (int family : {12, 7, 28})
-      for (const char* then : {"urgent", "urgent, end refused", "urgent, identification lost", "read, No, close", "close",
-                               "close, end refused"})
-        QTest::addRow("%d, %s", family, then) << family << QString(then);
+      for (const char* then : {"urgent", "urgent, end refused", "urgent, identification lost",
+                               "urgent, its usual log another's", "read, No, close", "close", "close, end refused"})
+        // Family 28's read keeps no command log named by the serial number to stand in the way.
+        if (family != 28 || !QString(then).endsWith(QStringLiteral("another's")))
+          QTest::addRow("%d, %s", family, then) << family << QString(then);
   }
   void pacingLeftByAKill() {
     QFETCH(int, family);
@@ -265,6 +268,22 @@ class OwedTempPacingTest : public QObject {
     QVERIFY(sim.opened());
     const QString killed = paced_and_killed(sim, data.path(), family);
     QVERIFY2(killed.isEmpty(), qPrintable(killed));
+    const bool foreign_log = then.endsWith(QStringLiteral("another's"));
+    if (foreign_log) {
+      // The usual command log now names another pacemaker, this one's kept beside it: the
+      // program started next tells so the first time it files an entry of this implant, here
+      // the end of its pacing inside the urgent call, whose reply follows at once.
+      QDirIterator it(log_root(), {QStringLiteral("%1.iex").arg(kSerial)}, QDir::Files, QDirIterator::Subdirectories);
+      QVERIFY(it.hasNext());
+      const QString usual = it.next();
+      QString beside = usual;
+      beside.replace(QStringLiteral(".iex"), QStringLiteral("-%1.iex").arg(family));
+      QVERIFY(QFile::rename(usual, beside));
+      QFile other(usual);
+      QVERIFY(other.open(QIODevice::WriteOnly));
+      const char header[] = {char(id_of(family) == 1 ? 2 : 1), char(kSerial / 256), char(kSerial % 256)};
+      QCOMPARE(other.write(header, sizeof header), qint64(sizeof header));
+    }
     const QString file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kSerial);
     const std::vector<int> power_on = power_on_of(family, kSerial);
     const QString implant = QStringLiteral("%1/%2").arg(id_of(family)).arg(kSerial);
@@ -280,8 +299,15 @@ class OwedTempPacingTest : public QObject {
     const bool refused = then.endsWith(QStringLiteral("end refused"));
     if (refused) QVERIFY(control(sim, "refuse-next " + std::to_string(end_code_of(family))));
     const std::size_t boxes_from = b.box.asked.size();
-    b.box.on_ask = [&](const MessageRequest&) {
-      billboard_at_boxes << (b.app().billboard().isVisible() ? b.app().billboard().text() : QString());
+    // Boxes asked while an exchange or an urgent call ran (the real box would switch the receive
+    // event on inside its wait, and the stream handler would take the reply).
+    QStringList asked_inside;
+    b.box.on_ask = [&](const MessageRequest& r) {
+      const bool inside = b.st().command_running || b.st().urgent_waits;
+      if (inside) asked_inside << QString::fromStdString(r.text);
+      // The files' notice comes after the urgent call (its box takes the billboard away).
+      if (inside || r.text.find("kept beside it") == std::string::npos)
+        billboard_at_boxes << (b.app().billboard().isVisible() ? b.app().billboard().text() : QString());
     };
     std::size_t frames_from = received(sim.log_text()).frames.size();
 
@@ -316,7 +342,16 @@ class OwedTempPacingTest : public QObject {
         QCOMPARE(owed_files(), QStringList{file});
         QVERIFY(entries_by_implant(QStringLiteral("Temporary Programming End")).empty());
       } else {
-        QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{});
+        if (foreign_log) {
+          // The files' notice, told once the urgent call has ended, never inside it.
+          QVERIFY(QTest::qWaitFor([&] { return !box_texts(b).mid(int(boxes_from)).isEmpty(); }, kLoadedWaitMs));
+          const QStringList boxes = box_texts(b).mid(int(boxes_from));
+          QCOMPARE(boxes.size(), 1);
+          QVERIFY2(boxes[0].contains(QStringLiteral("kept beside it")), qPrintable(boxes[0]));
+          QVERIFY2(asked_inside.isEmpty(), qPrintable(asked_inside.join(" | ")));
+        } else {
+          QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{});
+        }
         QCOMPARE(b.w().windowTitle(), title_of(family));
         QVERIFY(owed_files().isEmpty());
         QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")), (std::map<QString, int>{{implant, 1}}));

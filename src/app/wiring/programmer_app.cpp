@@ -311,15 +311,10 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     if (strip_widget_) strip_widget_->setup(st_);
   });
   logs_ = std::make_unique<ImplantLogs>(*log_fx_);
-  // Told after the exchange that named the files, never from inside it.
-  logs_->file.notice = [this](const QString& text) {
-    QTimer::singleShot(0, window_.get(), [text] {
-      MessageRequest r;
-      r.text = text.toStdString();
-      r.icon = "info";
-      message_box().ask(r);
-    });
-  };
+  // Told after the exchange that named the files, never from inside it: a box opened in the
+  // exchange's next reply wait would switch the receive event on, and the stream handler would
+  // take that reply (an urgent set's, after the end of owed pacing named another implant's files).
+  logs_->file.notice = [this](const QString& text) { tell_when_idle([text] { return text; }, false, "info"); };
   screen_host_ = std::make_unique<WindowScreenHost>(
       *w, [this](Ctl box) { panel_->check_box(box, window_->view().panel[box].value); });
   link_fx_ = std::make_unique<WindowLinkEffects>(*w, *billboard_, [this] { return splash_.get(); });
@@ -727,20 +722,23 @@ void ProgrammerApp::wire_window() {
   });
 }
 
-void ProgrammerApp::tell_when_idle(std::function<QString()> text, bool once_shown) {
+void ProgrammerApp::tell_when_idle(std::function<QString()> text, bool once_shown, const char* icon) {
   constexpr int kLookAgainMs = 50;
   auto* look = new QTimer(window_.get());
   look->setInterval(kLookAgainMs);
-  QObject::connect(look, &QTimer::timeout, window_.get(), [this, look, once_shown, text = std::move(text)] {
+  QObject::connect(look, &QTimer::timeout, window_.get(), [this, look, once_shown, icon, text = std::move(text)] {
     if (once_shown && (!window_->isVisible() || (splash_ && splash_->isVisible()))) return;
-    if (st_.command_running || blocking::loops_running() > 0) return;
+    // Nothing opens inside an urgent call, owed or running, either.
+    if (st_.command_running || st_.urgent_waits || (urgent_ && urgent_->call_running()) ||
+        blocking::loops_running() > 0)
+      return;
     look->stop();
     look->deleteLater();
     const QString said = text();
     if (said.isEmpty()) return;
     MessageRequest box;
     box.text = said.toStdString();
-    box.icon = "crit";
+    box.icon = icon;
     message_box().ask(box);
   });
   look->start();

@@ -231,9 +231,9 @@ class ProgrammerApp {
   // when it was not taken and the close stops, told in a box. A second close of the same
   // implant tries again and goes on whatever comes of it.
   bool end_owed_threshold_at_close();
-  // A box of its own once no exchange or box runs (`once_shown`: and the main window is up, the
-  // splash gone): `text` as it is then (none when it is empty).
-  void tell_when_idle(std::function<QString()> text, bool once_shown);
+  // A box of its own once no exchange, urgent call or box runs (`once_shown`: and the main
+  // window is up, the splash gone): `text` as it is then (none when it is empty).
+  void tell_when_idle(std::function<QString()> text, bool once_shown, const char* icon = "crit");
   // The implant (identification byte, serial number) whose owed end a close could not give.
   std::optional<std::pair<int, int>> owed_end_told_at_close_;
   LogView view_;
