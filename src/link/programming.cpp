@@ -169,6 +169,13 @@ bool unchecked_choices_accepted(CommandContext& c) {
   return ask_for_implant_in_hand(st, q, kCommandName) == BoundAnswer::first && st.par == par && st.pm == pm;
 }
 
+QString test_values_given_back_text() {
+  return QStringLiteral(
+      "The threshold test's window closed, and the values chosen in its row went with the test: "
+      "nothing was programmed.\nThe screen shows the values Program sends now; choose again and "
+      "press Program.");
+}
+
 }  // namespace
 
 bool program_allowed(const ProgramState& st) {
@@ -188,8 +195,19 @@ CommandEnd on_program_clicked(CommandContext& c) {
   st.is_log_chosen = false;
   fx.highlight_command_button(CommandButton::Program);
   fx.but_stat(false, false);
+  // What the clinician pressed Program over: the values shown, and which of them as pending.
+  const ParamSet shown = st.par, twins_shown = st.pm;
   fx.unload_temp_pacing_window();
   fx.unload_threshold_window();
+  // A value the test's row was set to goes with the test when its window closes, though the
+  // panel showed it pending: sending the rest under "Programming OK" would pass over a value the
+  // clinician saw waiting. Nothing goes out; the clinician is told and sees what stands now.
+  if (pending_value_dropped(shown, twins_shown, st.par)) {
+    fx.but_stat(true, true);
+    fx.update_screen();
+    ask(test_values_given_back_text(), "OK", "", "excl");
+    return CommandEnd::NotAllowed;
+  }
   // Closing a threshold test brings back the clinician's edits of before it: what goes out is
   // checked as it stands now.
   if (!program_allowed(st)) {

@@ -84,3 +84,12 @@ void start_read_clean(ModelState& st) {
   st.params_changed = 0;
   st.params_reloaded = true;
 }
+
+bool pending_value_dropped(const ParamSet& shown, const ParamSet& twins, const ParamSet& now) {
+  const ParamSet shown_as_twins = twins_of(shown);
+  bool dropped = false;
+  for_each_param_field([&](auto member) {
+    if (shown_as_twins.*member != twins.*member && now.*member != shown.*member) dropped = true;
+  });
+  return dropped;
+}

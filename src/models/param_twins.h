@@ -35,3 +35,7 @@ void restore_from_twins(ModelState& st);
 // implant or family before, so what the family's decoder does not set is the same whatever was
 // read before, and a screen change is named only against the new implant's own twin.
 void start_read_clean(ModelState& st);
+
+// A value `shown` as pending (differing from its twin in `twins`) that the working set `now` no
+// longer holds: something between the press and the send took back a change the clinician saw.
+bool pending_value_dropped(const ParamSet& shown, const ParamSet& twins, const ParamSet& now);

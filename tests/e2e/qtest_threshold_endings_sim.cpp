@@ -477,6 +477,75 @@ class ThresholdEndings : public QObject {
     QCOMPARE(a.st().params_changed, 0);
   }
 
+  // As a clinic runs it: the threshold window open on a read implant, its row's rate set (the
+  // main window's panel shows it pending), then Program by its button or the wand's key before
+  // any step. The window's close gives the row's choice back with the test: nothing is
+  // programmed, the clinician is told, and the panel shows the implant's rate, black.
+  void aRowChoiceShownPendingIsNotSentAsTheImplantsOwn_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("by_key");
+    QTest::newRow("single chamber 2, button") << 2 << false;
+    QTest::newRow("dual chamber 5, key") << 5 << true;
+    QTest::newRow("dual rate-responsive 12, key") << 12 << true;
+    QTest::newRow("plus 19, key") << 19 << true;
+    QTest::newRow("single rate-responsive 25, button") << 25 << false;
+    QTest::newRow("plus 28, button") << 28 << false;
+  }
+  void aRowChoiceShownPendingIsNotSentAsTheImplantsOwn() {
+    QFETCH(int, family);
+    QFETCH(bool, by_key);
+    e2e::AppOnSim a(family, -1);
+    QVERIFY(a.started_and_interrogated(family));
+    const std::vector<int> programmed = e2e::sim_image(a.sim());
+    const QString rate_read = a.caption(Ctl::rate_bpm_button);
+    // A family screen's own change may stand pending from the read on (12, 25): it stays so.
+    const int pending_at_read = a.st().params_changed;
+    Bench b{a, programmed, ThrOption::Amplitude};
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    QTest::mouseClick(t->flat(ThrCtl::rate_row), Qt::LeftButton, {}, QPoint(5, 5));
+    pickers::PickerWindow* p = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          for (pickers::PickerKind k : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
+            if (auto* w = a.app().pickers().window(k); w && w->isVisible()) p = w;
+          return p != nullptr;
+        },
+        kLoadedWaitMs));
+    const QString shown_number = e2e::leading_number(rate_read);
+    for (int i = 0; i < p->button_count(); ++i) {
+      FlatButton* v = p->button(i);
+      if (v && v->isVisible() && !e2e::leading_number(v->caption()).isEmpty() &&
+          e2e::leading_number(v->caption()) != shown_number) {
+        QTest::mouseClick(v, Qt::LeftButton);
+        break;
+      }
+    }
+    // The main window's panel shows the row's rate as a change waiting.
+    QVERIFY(QTest::qWaitFor([&] { return a.caption(Ctl::rate_bpm_button) != rate_read; }, kLoadedWaitMs));
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Blue);
+
+    const int programmings = e2e::count_of(a.sim().log_text(), "rx 04");
+    if (by_key)
+      e2e::control(a.sim(), "key program");
+    else
+      a.program();
+    // Told, or (as it was) programmed: either ends the wait.
+    const auto sent = [&] { return e2e::count_of(a.sim().log_text(), "rx 04") - programmings; };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return (a.asked("went with the test") > 0 || sent() > 0) && !a.app().threshold_window() &&
+                 !a.st().command_running;
+        },
+        kLoadedWaitMs));
+    QCOMPARE(sent(), 0);
+    QCOMPARE(a.asked("went with the test"), 1);
+    QCOMPARE(e2e::sim_image(a.sim()), programmed);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Black);
+    QCOMPARE(a.st().params_changed, pending_at_read);
+  }
+
   // As a clinic runs it: a rate picked on implant A and not yet programmed, the threshold window
   // open, and before any step another implant B of the same family under the wand, holding the
   // image A was read with, read by the Interrogate button or the wand's key. The window goes with
