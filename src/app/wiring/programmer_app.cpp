@@ -311,14 +311,13 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     if (strip_widget_) strip_widget_->setup(st_);
   });
   logs_ = std::make_unique<ImplantLogs>(*log_fx_);
-  // Told after the exchange that named the files, never from inside it.
+  // Told once the exchange that named the files has ended, and the urgent call it may be part of
+  // (whose reads file entries too): never from inside either, where its box would hold them.
   logs_->file.notice = [this](const QString& text) {
-    QTimer::singleShot(0, window_.get(), [text] {
-      MessageRequest r;
-      r.text = text.toStdString();
-      r.icon = "info";
-      message_box().ask(r);
-    });
+    MessageRequest r;
+    r.text = text.toStdString();
+    r.icon = "info";
+    waiting_boxes_->tell(r);
   };
   screen_host_ = std::make_unique<WindowScreenHost>(
       *w, [this](Ctl box) { panel_->check_box(box, window_->view().panel[box].value); });

@@ -38,6 +38,14 @@ void WaitingBoxes::hold(const MessageRequest& request, bool rule_report) {
   add(std::move(w));
 }
 
+void WaitingBoxes::tell(const MessageRequest& request) {
+  qCInfo(lcCommands) << "a notice held until the exchange or urgent call has ended";
+  Waiting w;
+  w.report = request;
+  w.kept = true;
+  add(std::move(w));
+}
+
 void WaitingBoxes::add(Waiting w) {
   w.session = now_.session();
   w.urgent_calls = now_.urgent_calls();
@@ -48,6 +56,7 @@ void WaitingBoxes::add(Waiting w) {
 }
 
 bool WaitingBoxes::still_stands(const Waiting& w) const {
+  if (w.kept) return true;
   if (now_.session() != w.session) return false;
   if (w.dialog) return !w.context.isNull();
   if (w.again && (w.under_urgent || now_.urgent_calls() != w.urgent_calls)) return false;

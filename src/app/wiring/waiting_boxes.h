@@ -13,6 +13,9 @@
 // An action that asked for a dialog while an urgent call ran (Print) waits here too, and is taken
 // again once the call has ended: nothing it chose was over before the urgent set. It goes when its
 // window has gone, or with its implant session.
+//
+// A notice raised inside an exchange or an urgent call (where a read files the implant's entries)
+// waits here too, and is told whatever followed.
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +43,9 @@ class WaitingBoxes : public QObject {
   void put_off_dialog(QObject* context, std::function<void()> again);
   // A display update's report held; `rule_report`: the report of the rule check that runs now.
   void hold(const MessageRequest& request, bool rule_report);
+  // A notice of what stays true whatever follows (where an implant's files are kept): told once
+  // nothing holds it back, also after another implant has come in hand.
+  void tell(const MessageRequest& request);
   bool empty() const { return waiting_.empty(); }
 
  private:
@@ -49,6 +55,7 @@ class WaitingBoxes : public QObject {
     bool dialog = false;
     std::optional<MessageRequest> report;
     bool rule_report = false;
+    bool kept = false;  // told whatever follows
     int session = 0;
     int urgent_calls = 0;
     bool under_urgent = false;  // put off while an urgent call ran
