@@ -8,6 +8,8 @@
 // main window is enabled as it was before the box once it has gone.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -243,6 +245,104 @@ class UrgentOverBoxes : public QObject {
     QVERIFY2(texts.texts == boxes, qPrintable(texts.texts.join(QStringLiteral(" | ")).replace('\n', QStringLiteral("\\n"))));
     // Every control of the main window as it was before the box.
     QCOMPARE(enabled_states(a.w()), enabled_before);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A read names an implant whose usual command log names another pacemaker: its files are kept
+  // beside it, and a notice says so. The urgent call's read raises it (the set's entry filed, or
+  // the read after it): it is shown once the call has ended, never inside it, where it would hold
+  // the call, and an Urgent clicked over it (the wand moved to another implant) goes out at once.
+  // {the implant the wand moves to keeps its files beside another's too (its read, still the
+  // first call's, raises a second notice), keeps its own}.
+  void fileNoticesOfAnUrgentCallWaitUntilItHasEnded_data() {
+    QTest::addColumn<bool>("second_foreign");
+    QTest::newRow("the next implant's usual log is another's too") << true;
+    QTest::newRow("the next implant's usual log is its own") << false;
+  }
+  void fileNoticesOfAnUrgentCallWaitUntilItHasEnded() {
+    QFETCH(bool, second_foreign);
+    constexpr int kInHand = 1111, kFirst = 4660, kNext = 9020;
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(12, kInHand, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(12));
+    const QString folder = QFileInfo(a.st().log_base_path).absolutePath() + QStringLiteral("/");
+    // The usual logs of the implants the wand goes to name a pacemaker of family 7.
+    for (int serial : second_foreign ? std::vector<int>{kFirst, kNext} : std::vector<int>{kFirst}) {
+      QFile f(folder + QString::number(serial) + QStringLiteral(".iex"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      const char header[] = {char(7), char(serial / 256), char(serial % 256)};
+      QVERIFY(f.write(header, 3) == 3);
+    }
+    QVERIFY(e2e::put_implant(a.sim(), 12, kFirst));
+    const std::vector<int> power_on = e2e::power_on_of(12, kNext);
+    MessageBoxWindow& shown = a.app().message_box_window();
+    QToolButton* urgent = toolbar_button(a.w(), 12);
+    QVERIFY(urgent);
+    const auto notice_of = [&](int serial) {
+      return QStringLiteral("The command log %1%2.iex belongs to another pacemaker (or cannot be used). "
+                            "The files of this pacemaker (serial number %2) are kept beside it, in %1%2-12.*")
+          .arg(folder)
+          .arg(serial);
+    };
+    const std::size_t log_from = a.sim().log_text().size();
+    const auto urgent_sets = [&] { return e2e::count_of(a.sim().log_text().substr(log_from), "rx 0B "); };
+
+    // Every box shown, and whether an exchange or an urgent call ran while it stood.
+    e2e::BoxTexts texts;
+    qApp->installEventFilter(&texts);
+    QStringList inside;
+    // 0: first click; 1: its notice awaited; 2: the wand moving; 3: Urgent clicked again; 4: the
+    // notices answered.
+    int phase = 0;
+    const std::string move = "swap 12 " + std::to_string(kNext);
+    e2e::BoxWatch watch(shown, phase, 4, [&] {
+      const QString on_top = shown.visible() ? shown.current()->text_label()->text() : QString();
+      if (!on_top.isEmpty() && (a.st().command_running || a.st().urgent_waits) && !inside.contains(on_top))
+        inside << on_top;
+      if (phase == 1 && on_top == notice_of(kFirst)) {
+        // The clinician moves the wand to the next implant and presses Urgent over the notice.
+        phase = 2;
+        a.sim().command(move);
+      } else if (phase == 2 && e2e::count_of(a.sim().log_text(), "control: " + move) > 0) {
+        phase = 3;
+        QTimer::singleShot(0, urgent, [urgent] { click(urgent); });
+      } else if (phase == 3 && urgent_sets() >= 2 && !a.st().command_running && !a.st().urgent_waits) {
+        // The notices come once the calls have ended: each read, and answered.
+        if (shown.visible())
+          shown.current()->press_first();
+        else if (!second_foreign || texts.texts.contains(notice_of(kNext)))
+          phase = 4;
+      } else if (phase >= 4 && shown.visible()) {
+        shown.close_unanswered();  // a late box: counted below
+      }
+    });
+    QTimer::singleShot(0, urgent, [urgent] { click(urgent); });
+    phase = 1;
+    (void)QTest::qWaitFor([&] { return phase >= 4; }, 4 * kLoadedWaitMs);
+    QVERIFY2(phase == 4,
+             qPrintable(QStringLiteral("phase %1, urgent sets %2; boxes: %3")
+                            .arg(phase)
+                            .arg(urgent_sets())
+                            .arg(texts.texts.join(" | "))));
+    // The second urgent set stands in the implant under the wand, nothing sent after it but reads.
+    QVERIFY(a.settled());
+    watch.stop();
+    qApp->removeEventFilter(&texts);
+    QVERIFY2(inside.isEmpty(), qPrintable("shown inside an urgent call or an exchange: " + inside.join(" | ")));
+    const e2e::Received got = e2e::received(a.sim().log_text());
+    const std::size_t urgent_at = e2e::last_urgent_at(got, 0);
+    const QString stands = e2e::urgent_set_stands(got, urgent_at, e2e::sim_image(a.sim()), power_on);
+    QVERIFY2(stands.isEmpty(), qPrintable(stands));
+    QCOMPARE(urgent_sets(), 2);
+    // One entry each, in each implant's own log.
+    const std::map<QString, int> entries = e2e::entries_by_implant(kUrgentOk);
+    QCOMPARE(entries, (std::map<QString, int>{{QStringLiteral("12/%1").arg(kFirst), 1},
+                                              {QStringLiteral("12/%1").arg(kNext), 1}}));
+    // The second implant's notice is never lost (the first one's the Urgent click ended).
+    QCOMPARE(texts.texts.count(notice_of(kFirst)), 1);
+    QCOMPARE(texts.texts.count(notice_of(kNext)), second_foreign ? 1 : 0);
     qunsetenv("XDG_DATA_HOME");
   }
 
