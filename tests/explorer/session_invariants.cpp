@@ -197,7 +197,9 @@ void Session::check_urgent_ends_tests(const Moment& m, const QJsonObject& after,
     if (r.note.rfind("temporary pacing on", 0) == 0) pacing = r.line;
     if (r.note.rfind("threshold test started", 0) == 0) test = r.line;
     if (r.code == 26 || r.code == 29) pacing_end = r.line;
-    if (r.note == "threshold test ended" || r.note == "threshold end, no test running") test_end = r.line;
+    // An end the interface refused is the program's try all the same.
+    if (r.ends_test() || r.note == "threshold test ended" || r.note == "threshold end, no test running")
+      test_end = r.line;
   }
   for (const SimUrgentEvent& e : facts_.urgent_events)
     if (e.sent) urgent = std::max(urgent, e.line);

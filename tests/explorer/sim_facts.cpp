@@ -141,6 +141,10 @@ void SimFacts::line(const std::string& l) {
       const int code = std::stoi(t.substr(3, 2), nullptr, 16);
       ++requests[code];
       received.push_back({code, who, note, lines, line_at_});
+      // "rx CC LL DD ...": the first data byte, where the line has one.
+      if (t.size() > 10 && t[8] == ' ' && std::isxdigit(static_cast<unsigned char>(t[9])) &&
+          std::isxdigit(static_cast<unsigned char>(t[10])))
+        received.back().control = std::stoi(t.substr(9, 2), nullptr, 16);
     }
     if (note.rfind("threshold test started", 0) == 0) {
       interface_test_of = who;

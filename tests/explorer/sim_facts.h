@@ -35,6 +35,10 @@ struct SimRequest {
   bool late = false;      // ... held back on request
   bool out = false;       // the reply has gone out to the client
   std::size_t out_line = 0;
+  int control = -1;       // its first data byte (an interface control's: 0x0D ends the test)
+  // The program's end of the interface's threshold test, whatever the interface did with it (a
+  // refused end is still the program's try: the test runs on, and the program says so).
+  bool ends_test() const { return code == 6 && control == 0x0D; }
   // What the request changed in the implant, if it was taken.
   bool programming() const { return note.rfind("programming: ", 0) == 0; }
   bool urgent() const { return note.rfind("urgent programming: ", 0) == 0 || note.rfind("urgent programming (unaddressed)", 0) == 0; }

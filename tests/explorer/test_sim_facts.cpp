@@ -112,6 +112,22 @@ TEST(ExplorerSimFacts, WhatTheInterfaceDidIsCounted) {
   EXPECT_EQ(f.under_wand.serial, 100);
 }
 
+// The program's end of the interface's test is known by its control byte, refused or not (a
+// refused end was taken for no end at all: a false break of 18).
+TEST(ExplorerSimFacts, AnEndOfTheInterfacesTestIsKnownRefusedOrNot) {
+  SimFacts f;
+  f.take(std::string(kStart) +
+         "08:00:01.000 rx 06 03 0D 10 00 77 06 : refused on request\n"
+         "08:00:02.000 rx 06 03 0C 00 00 34 32 : threshold: ready for the next step\n"
+         "08:00:03.000 rx 06 03 0D 10 00 77 06 : threshold test ended\n"
+         "08:00:04.000 rx 07 03 0D 10 00 77 06 : statistics page 13\n");
+  ASSERT_EQ(f.received.size(), 4u);
+  EXPECT_TRUE(f.received[0].ends_test()) << "refused, still the program's end";
+  EXPECT_FALSE(f.received[1].ends_test()) << "a next step";
+  EXPECT_TRUE(f.received[2].ends_test());
+  EXPECT_FALSE(f.received[3].ends_test()) << "another request's data";
+}
+
 // An urgent set 28/4660 took, the wand moved to 12/100 before its reply went out, and a read.
 const std::string kSetThenAnotherUnderTheWand =
     "08:00:01.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
