@@ -37,7 +37,8 @@ OwedUrgentEntry* owed_urgent_entry(ProgramState& st, int id);
 // Something stood between the set `id` and the read that was to follow it (a box, a question,
 // another command or urgent call): that read no longer files it; only the clinician's answer does.
 void read_not_right_after(CommandState& st, int id);
-// The read that follows a set has heard an identification name `who`: the first one after the set
+// An identification has named `who` after a set the next read is to file, whichever exchange asked
+// (that read's own, or an End or a pacing end that goes out before it): the first one after the set
 // is kept with it; one naming another implant after it (the wand moved within the read) means the
 // read no longer files the set: only the clinician's answer does.
 void identification_heard(CommandState& st, const NamedImplant& who);

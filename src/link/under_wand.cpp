@@ -2,6 +2,7 @@
 
 #include "link/implant_requests.h"
 #include "link/link_timeouts.h"
+#include "link/owed_urgent_entries.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ WandAnswer ask_under_wand(CommandContext& c) {
   const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
   if (named && named->length == kWandReplyLength) {
     a.who = NamedImplant{named->data(0), named->data(1), named->data(2)};
+    // Who is under the wand now: a set the next read is to file keeps the first naming after it,
+    // whichever exchange asked (an End or a pacing end before that read included).
+    identification_heard(c.st, *a.who);
     // Another implant than the one in hand is there: the stream is its patient's.
     if (is_in_hand(c.st, *a.who))
       implant_in_hand_named(c.st);

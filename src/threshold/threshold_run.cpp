@@ -647,6 +647,9 @@ ThresholdRun::UnderWand ThresholdRun::ask_under_wand() {
   }
   if (named->length != kIdentifyReplyLength) return u;  // unknown
   u.other = OtherImplant{named->data(0), 256 * named->data(1) + named->data(2)};
+  // Who is under the wand now: the first naming after an interface's set its read is to file (this
+  // end goes out before that read) is the one right after the set.
+  identification_heard(st_, NamedImplant{named->data(0), named->data(1), named->data(2)});
   if (u.other.id_byte == st_.model_id && u.other.serial == st_.serial_no) {
     u.is = UnderWand::Is::InHand;
     implant_in_hand_named(st_);

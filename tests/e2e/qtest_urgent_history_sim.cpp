@@ -8,7 +8,8 @@
 //      a threshold test running}
 //   x {the wand still; moved to another implant of the family before the set; right after it;
 //      while the key's read is held; for the key with nothing between, inside its read right after
-//      the identification that follows a refusal}
+//      the identification that follows a refusal; for the key with a test running, after the
+//      test's end that follows its set (its identification named the implant that took it)}
 //   x families {5, 12, 24, 28}
 // and a second table for a death between the set and the read after it (the program killed and
 // started again). The set is filed under an implant only on evidence: for the toolbar's Urgent
@@ -62,7 +63,7 @@ constexpr int kB = 4661;
 
 enum class Trigger { Click, Key };
 enum class Between { Nothing, Close, ProgramAnyway, InterrogateAsked, TakerAsked, BoxOpen, InCommand, TestRunning };
-enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead };
+enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead, MovedAfterTestEnd };
 
 const char* name_of(Between b) {
   switch (b) {
@@ -84,6 +85,7 @@ const char* name_of(Wand w) {
     case Wand::MovedAfter: return "moved right after it";
     case Wand::MovedWhileHeld: return "moved during the held read";
     case Wand::MovedInRead: return "moved in its read after a refusal";
+    case Wand::MovedAfterTestEnd: return "moved after the test's end";
   }
   return "";
 }
@@ -280,9 +282,13 @@ class UrgentHistory : public QObject {
     for (int family : {5, 12, 24, 28})
       for (Trigger t : {Trigger::Click, Trigger::Key})
         for (Between b : all)
-          for (Wand w : {Wand::Still, Wand::MovedBefore, Wand::MovedAfter, Wand::MovedWhileHeld, Wand::MovedInRead}) {
+          for (Wand w : {Wand::Still, Wand::MovedBefore, Wand::MovedAfter, Wand::MovedWhileHeld, Wand::MovedInRead,
+                         Wand::MovedAfterTestEnd}) {
             const bool key = t == Trigger::Key;
             if (w == Wand::MovedInRead && !(key && b == Between::Nothing)) continue;
+            // The test's end asks which implant is under the wand and sends the end before the
+            // key's read; on 5 the end is left owed, and nothing is sent before the read.
+            if (w == Wand::MovedAfterTestEnd && !(key && b == Between::TestRunning && family != 5)) continue;
             const bool held = key && b != Between::Nothing && b != Between::TestRunning;
             if (w == Wand::MovedWhileHeld && !held) continue;
             if (key && w == Wand::MovedAfter) continue;
@@ -415,6 +421,9 @@ class UrgentHistory : public QObject {
             sim.command("refuse-next 1 79");
             sim.command("when 2 " + line("swap-kept", family, kB));
           }
+          // The key's set ends the test: its identification names A, its end goes out, and the
+          // wand moves to B right after it; the read then names B, which never took the set.
+          if (row.wand == Wand::MovedAfterTestEnd) sim.command("when 6 " + line("swap-kept", family, kB));
           if (!key && row.wand == Wand::MovedBefore) sim.command("swap-after 2 " + std::to_string(family) + " " + std::to_string(kB));
           if (!key && row.wand == Wand::MovedAfter) sim.command("when 11 " + line("swap-kept", family, kB));
           if (key)
@@ -484,7 +493,7 @@ class UrgentHistory : public QObject {
     // still; the key's set read right after it, nothing standing or running before the read, and
     // that read naming no other implant than the one named right after the set.
     const bool filed = key ? (row.between == Between::Nothing || row.between == Between::TestRunning) &&
-                                 row.wand != Wand::MovedInRead
+                                 row.wand != Wand::MovedInRead && row.wand != Wand::MovedAfterTestEnd
                            : row.wand == Wand::Still;
     const std::map<QString, int> entries = entries_by_implant(kUrgentOk);
     const OwedFile owed = owed_entries();

@@ -4,6 +4,7 @@
 
 #include "common/lang_strings.h"
 #include "link/implant_requests.h"
+#include "link/owed_urgent_entries.h"
 #include "models/param_twins.h"
 #include "threshold_fixture.h"
 
@@ -344,6 +345,28 @@ TEST_F(ThresholdTest, AnEndThatMeetsAnotherImplantStaysOwed) {
     EXPECT_TRUE(st.implant_unconfirmed);
     EXPECT_EQ(port.receive_threshold(), 46);
   }
+}
+
+// The interface's own urgent set is owed for the read that follows it; the test's end, which goes
+// out before that read, asks which implant is under the wand first: that identification is the
+// first one after the set, and says who is under the wand right after it. A read that then names
+// another implant (the wand moved after the end) is no evidence of who took the set.
+TEST_F(ThresholdTest, TheEndsIdentificationAfterAnInterfaceSetIsTheOneRightAfterIt) {
+  implant(28);
+  ThresholdRun& r = reopen();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+  const int set = owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, std::nullopt, true);
+  port.writes.clear();
+  port.replies = {accepted(6)};
+  r.end_for_urgent();
+  const OwedUrgentEntry* e = owed_urgent_entry(st, set);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->named_after.has_value());
+  EXPECT_EQ(e->named_after->serial_no(), 0x1234);
+  // The read's own identification names another implant: the set is no longer that read's to file.
+  identification_heard(st, NamedImplant{21, 0x12, 0x35});
+  EXPECT_FALSE(owed_urgent_entry(st, set)->next_read_files);
 }
 
 TEST_F(ThresholdTest, NotInterrogatedAnsweredNo) {
