@@ -82,6 +82,23 @@ const ColourCase kColourCases[] = {
 INSTANTIATE_TEST_SUITE_P(Panel, ExplorerColours, testing::ValuesIn(kColourCases),
                          [](const testing::TestParamInfo<ColourCase>& i) { return std::string(i.param.name); });
 
+// One colour judged alone against a read: whether the checks find a fault in it.
+struct JudgedColour {
+  const char* control;
+  const char* caption;
+  const char* colour;
+  bool fault;
+};
+
+void expect_caption_colour_faults(std::initializer_list<JudgedColour> cases, const ReadPanel& read) {
+  for (const JudgedColour& c : cases) {
+    QJsonArray panel;
+    panel.append(QJsonArray{c.control, c.caption, c.colour, true});
+    EXPECT_EQ(explorer::colour_faults(panel, read).size(), c.fault ? 1 : 0)
+        << c.control << " '" << c.caption << "' " << c.colour;
+  }
+}
+
 // A read of a family-28 implant: lead monitor off, atrial automatic measurement on.
 ReadPanel held_plus_atrial_am() {
   ReadPanel r;
@@ -90,28 +107,18 @@ ReadPanel held_plus_atrial_am() {
 }
 
 TEST(ExplorerValueChecks, CaptionNamingLessThanItsValuesIsJudgedOnlyWhereItDiffers) {
-  struct Case {
-    const char* control;
-    const char* caption;
-    const char* colour;
-    bool fault;
-  };
-  const Case cases[] = {
-      // "Monitor Only" chosen and not programmed: the fixed text stands over the change waiting.
-      {"lead_monitor_button", "Lead Monitor", "blue", false},
-      {"lead_monitor_button", "Lead Monitor", "black", false},
-      // The ventricle's AM ticked beside the atrium's: "ON" as read, and a change waits.
-      {"auto_measure_button", "ON", "blue", false},
-      // Both channels' AM cleared: another caption, a change waiting shown as held.
-      {"auto_measure_button", "OFF", "black", true},
-      {"auto_measure_button", "OFF", "blue", false},
-  };
-  for (const Case& c : cases) {
-    QJsonArray panel;
-    panel.append(QJsonArray{c.control, c.caption, c.colour, true});
-    EXPECT_EQ(explorer::colour_faults(panel, held_plus_atrial_am()).size(), c.fault ? 1 : 0)
-        << c.control << " '" << c.caption << "' " << c.colour;
-  }
+  expect_caption_colour_faults(
+      {
+        // "Monitor Only" chosen and not programmed: the fixed text stands over the change waiting.
+        {"lead_monitor_button", "Lead Monitor", "blue", false},
+        {"lead_monitor_button", "Lead Monitor", "black", false},
+        // The ventricle's AM ticked beside the atrium's: "ON" as read, and a change waits.
+        {"auto_measure_button", "ON", "blue", false},
+        // Both channels' AM cleared: another caption, a change waiting shown as held.
+        {"auto_measure_button", "OFF", "black", true},
+        {"auto_measure_button", "OFF", "blue", false},
+      },
+      held_plus_atrial_am());
 }
 
 // A fresh read of a family-8 implant whose A polarity bit was set apart from its V polarity: the
@@ -125,30 +132,20 @@ ReadPanel held_a_polarity_apart() {
 }
 
 TEST(ExplorerValueChecks, ValueTheReadItselfWaitsOnIsBlueWhileTheSameCaptionStands) {
-  struct Case {
-    const char* control;
-    const char* caption;
-    const char* colour;
-    bool fault;
-  };
-  const Case cases[] = {
-      // As a fresh read shows it: the change the read waits on.
-      {"polarity_button(2)", "A Bi", "blue", false},
-      {"polarity_button(2)", "A Bi", "black", true},
-      // Both polarities set to unipolar since: the implant's own A polarity again, either colour
-      // judged by the program's own twins, not by the captions.
-      {"polarity_button(2)", "A Uni", "black", false},
-      {"polarity_button(2)", "A Uni", "blue", false},
-      // A control the read holds still judged as before.
-      {"polarity_button(3)", "V Bi", "blue", true},
-      {"polarity_button(3)", "V Uni", "black", true},
-  };
-  for (const Case& c : cases) {
-    QJsonArray panel;
-    panel.append(QJsonArray{c.control, c.caption, c.colour, true});
-    EXPECT_EQ(explorer::colour_faults(panel, held_a_polarity_apart()).size(), c.fault ? 1 : 0)
-        << c.control << " '" << c.caption << "' " << c.colour;
-  }
+  expect_caption_colour_faults(
+      {
+        // As a fresh read shows it: the change the read waits on.
+        {"polarity_button(2)", "A Bi", "blue", false},
+        {"polarity_button(2)", "A Bi", "black", true},
+        // Both polarities set to unipolar since: the implant's own A polarity again, either colour
+        // judged by the program's own twins, not by the captions.
+        {"polarity_button(2)", "A Uni", "black", false},
+        {"polarity_button(2)", "A Uni", "blue", false},
+        // A control the read holds still judged as before.
+        {"polarity_button(3)", "V Bi", "blue", true},
+        {"polarity_button(3)", "V Uni", "black", true},
+      },
+      held_a_polarity_apart());
 }
 
 QJsonArray picker(std::initializer_list<std::pair<const char*, bool>> buttons) {
