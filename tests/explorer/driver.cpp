@@ -255,11 +255,14 @@ int run_driver(int argc, char** argv) {
     }
   });
 
-  programmer.start();
   // The first report once the program has started (the interface found, or the bound reached).
+  // Started before the program's start: that may open a box of its own loop before it returns (a
+  // log entry owed from before the last end that cannot be written; work the splash's show runs
+  // before the main loop does), and the report must still come from inside that box's loop.
   reporter.start(QStringLiteral("start"), [&programmer] {
     return programmer.state().link_seen && !(programmer.splash() && programmer.splash()->isVisible());
   });
+  programmer.start();
   const int rc = qapp.exec();
   return exited ? 0 : rc;
 }
