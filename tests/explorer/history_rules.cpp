@@ -49,8 +49,10 @@ std::vector<std::string> unsaved_at_close(const std::set<Identity>& read_now, co
   if (s == saved.end()) return {name(in_hand)};
   const auto n = now.find(in_hand);
   const ImplantNow holds = n == now.end() ? ImplantNow{} : n->second;
-  // A change since the save that left the image as it was leaves the report true.
-  if (s->second.changes < holds.changes && (!holds.image || *holds.image != s->second.image))
+  // A change since the save that left the image as it was leaves the report true: judged on the
+  // image that change left, not on bits set from outside after it.
+  const std::optional<std::string>& changed_to = holds.left_by_change ? holds.left_by_change : holds.image;
+  if (s->second.changes < holds.changes && (!changed_to || *changed_to != s->second.image))
     return {name(in_hand) + " (its report saved before an urgent set or reset changed its values)"};
   return {};
 }

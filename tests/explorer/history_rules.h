@@ -24,10 +24,13 @@ struct SavedReport {
   std::string image;
 };
 
-// What an implant holds now: the urgent sets and resets it took, and its image (none: unknown).
+// What an implant holds now: the urgent sets and resets it took, and its image (none: unknown);
+// `left_by_change`: its image as the last of those left it (bits set on it from outside since
+// are no urgent set or reset, and no program that has not read them can know of them).
 struct ImplantNow {
   int changes = 0;
   std::optional<std::string> image;
+  std::optional<std::string> left_by_change;
 };
 
 // What the close must ask about: the implant in hand, when it was read by this start of the

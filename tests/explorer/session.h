@@ -189,6 +189,8 @@ class Session {
   // changed the image makes it unsaved).
   std::set<Identity> read_now_;
   std::map<Identity, SavedReport> saved_for_;
+  // Each implant's image as its last urgent set or reset left it.
+  std::map<Identity, std::string> left_by_change_;
   // Where the simulator's log stood when this event began, and whether the last report was idle.
   std::size_t event_start_line_ = 0;
   std::vector<std::size_t> event_starts_;  // every event's first line, in order

@@ -129,6 +129,7 @@ void Session::check_closing(const Moment& m, const QJsonObject& before, const QJ
     const Accepted a = facts_.accepted.count(id) ? facts_.accepted.at(id) : Accepted{};
     now[id].changes = a.urgent + a.resets;
     if (facts_.implants.count(id)) now[id].image = facts_.implants.at(id).image;
+    if (const auto c = left_by_change_.find(id); c != left_by_change_.end()) now[id].left_by_change = c->second;
   }
   for (const std::string& u : unsaved_at_close(read_now_, {before["model_id"].toInt(), before["serial"].toInt()},
                                                saved_for_, now))

@@ -278,8 +278,10 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
         ledger_.programmed_unseen(id, by);
       }
     }
-    if (a.urgent > was.urgent || a.resets > was.resets)
+    if (a.urgent > was.urgent || a.resets > was.resets) {
       ledger_.power_on_set(id, image_bytes(facts_.implants[id].image).size());
+      left_by_change_[id] = facts_.implants[id].image;
+    }
     if (a.interrogations > was.interrogations && id == in_hand) read_now_.insert(id);
     coverage_.add("threshold steps taken", a.steps - was.steps + (by == Writer::step ? programmings : 0));
     coverage_.add("threshold Ends taken", by == Writer::end ? programmings : 0);

@@ -27,12 +27,20 @@ TEST(ExplorerHistoryRules, TheCloseAsksAboutTheImplantInHandOnly) {
     std::size_t unsaved;
   };
   const Case cases[] = {
-      {"another read before, its report never saved", {kA, kB}, kB, {{kB, {0, "01"}}}, {{kB, {0, "01"}}}, 0},
+      {"another read before, its report never saved", {kA, kB}, kB, {{kB, {0, "01"}}},
+       {{kB, {0, "01", std::nullopt}}}, 0},
       {"the implant in hand never saved", {kA, kB}, kA, {{kB, {0, "01"}}}, {}, 1},
-      {"saved, then an urgent set changed it", {kA}, kA, {{kA, {0, "01"}}}, {{kA, {1, std::string("02")}}}, 1},
-      {"saved, then an urgent set that left it as it was", {kA}, kA, {{kA, {0, "01"}}}, {{kA, {1, std::string("01")}}},
-       0},
+      {"saved, then an urgent set changed it", {kA}, kA, {{kA, {0, "01"}}},
+       {{kA, {1, std::string("02"), std::nullopt}}}, 1},
+      {"saved, then an urgent set that left it as it was", {kA}, kA, {{kA, {0, "01"}}},
+       {{kA, {1, std::string("01"), std::nullopt}}}, 0},
       {"in hand, not read by this start", {kB}, kA, {}, {}, 0},
+      // Seed 96010: the urgent set left the image as saved; bits set from outside afterwards,
+      // never read, are no urgent set or reset.
+      {"saved, an urgent set that left it as it was, then bits set from outside", {kA}, kA, {{kA, {0, "01"}}},
+       {{kA, {1, std::string("03"), std::string("01")}}}, 0},
+      {"saved, then an urgent set changed it, then bits set from outside", {kA}, kA, {{kA, {0, "01"}}},
+       {{kA, {1, std::string("03"), std::string("02")}}}, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(explorer::unsaved_at_close(c.read_now, c.in_hand, c.saved, c.now).size(), c.unsaved) << c.name;
