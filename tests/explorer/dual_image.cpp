@@ -189,4 +189,14 @@ std::vector<std::pair<int, int>> dual_rates_following_upper_rate(int family, con
   return out;
 }
 
+std::vector<std::pair<int, int>> crt_sensed_delay_following_paced(int family, const std::vector<std::uint8_t>& before,
+                                                                  const std::vector<std::uint8_t>& after) {
+  if (family != 6 || at(before, 19) < 0 || at(after, 19) < 0) return {};
+  const int hi = at(before, 19) >> 4;
+  if (hi < 1 || (at(after, 19) >> 4) != hi) return {};
+  const int was = at(before, 19) & 15, now = at(after, 19) & 15;
+  if (now != hi - 1 || was == now) return {};
+  return {{19, was ^ now}};
+}
+
 }  // namespace explorer

@@ -32,6 +32,13 @@ struct DualValue {
 std::vector<std::pair<int, int>> dual_rates_following_upper_rate(int family, const std::vector<std::uint8_t>& before,
                                                                  const std::vector<std::uint8_t>& after);
 
+// Family 6 has no dynamic AV delay: every programming writes the sensed AV delay (element 19
+// bits 0..3) as the paced one (bits 4..7, stored + 1), whatever the implant held there. The bits
+// (element, mask) a programming from `before` to `after` changed so, the paced delay kept: the
+// programming's, not a value of a test.
+std::vector<std::pair<int, int>> crt_sensed_delay_following_paced(int family, const std::vector<std::uint8_t>& before,
+                                                                  const std::vector<std::uint8_t>& after);
+
 // The values of the family's image the explorer reads, in element order.
 std::vector<DualValue> dual_values(int family);
 

@@ -10,6 +10,7 @@
 namespace {
 
 using explorer::dual_basic_interval;
+using explorer::crt_sensed_delay_following_paced;
 using explorer::dual_rates_following_upper_rate;
 using explorer::unread_dual_values;
 using explorer::unread_values_changed;
@@ -143,6 +144,32 @@ const FollowCase kFollowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Programmings, ExplorerRatesFollowingUpperRate, testing::ValuesIn(kFollowCases),
+                         [](const testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });
+
+// Family 6 as the simulator's interrogation gave it (seed 96015): paced AV delay index 14 (element
+// 19 high nibble 15), sensed index 5 set from outside; every programming sends the sensed delay
+// as the paced one (0xFE).
+Image crt_sensed_5() { return {0xF5, 0x65, 0x49, 0x33, 0xF6, 0x30, 0x36, 0x9F, 0x20, 0x20, 0x30, 0x34}; }
+
+const FollowCase kSensedCases[] = {
+    {"sensed_written_as_paced", 6, crt_sensed_5(), with(crt_sensed_5(), 19, 0xFE), {{19, 5 ^ 14}}},
+    {"already_the_paced", 6, with(crt_sensed_5(), 19, 0xFE), with(crt_sensed_5(), 19, 0xFE), {}},
+    // Another sensed delay, or the paced delay changed with it: no programming's rule.
+    {"another_sensed_delay", 6, crt_sensed_5(), with(crt_sensed_5(), 19, 0xF7), {}},
+    {"paced_changed", 6, crt_sensed_5(), with(crt_sensed_5(), 19, 0xED), {}},
+    // The other families read dynamic AV delay on from a sensed delay apart, and keep it.
+    {"family_7_keeps_it", 7, crt_sensed_5(), with(crt_sensed_5(), 19, 0xFE), {}},
+    {"family_5_keeps_it", 5, crt_sensed_5(), with(crt_sensed_5(), 19, 0xFE), {}},
+};
+
+class ExplorerCrtSensedDelay : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(ExplorerCrtSensedDelay, OnlyTheSensedDelayWrittenAsThePacedOnFamily6) {
+  const FollowCase& c = GetParam();
+  EXPECT_EQ(crt_sensed_delay_following_paced(c.family, c.before, c.after), c.following);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmings, ExplorerCrtSensedDelay, testing::ValuesIn(kSensedCases),
                          [](const testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });
 
 // Seed 97024: the test's Start writes the first dynamic rate as the following rate and nothing
