@@ -277,19 +277,11 @@ void Session::check_unread_paired(const Moment& m, const QJsonObject& before, st
     if (c[1].toString().trimmed() == QStringLiteral("---")) unread << c[0].toString();
     if (c[2].toString() == QStringLiteral("blue")) edited << c[0].toString();
   }
-  // The dynamic AV delay's rules (its delays and rates) are in force only with it on, the rates'
-  // only with an upper rate response: a rule switched off judges nothing.
-  const auto off = [&](const char* control) { return shows[QString::fromLatin1(control)] == QStringLiteral("OFF"); };
-  const auto in_force = [&](const QString& control) {
-    if (control.startsWith(QStringLiteral("dynamic_rate")))
-      return !off("dynamic_av_delay_button") && !off("upper_rate_mode_button");
-    if (control.startsWith(QStringLiteral("dynamic_av_delay("))) return !off("dynamic_av_delay_button");
-    return true;
-  };
+  // A rule switched off (by mode or switch, as shown) pairs nothing: the rule table says which.
   QStringList pairs;
   for (const QString& u : unread)
     for (const QString& e : edited)
-      if (paired_by_a_rule(family, u, e, shows) && in_force(u) && in_force(e)) pairs << u + " with " + e;
+      if (paired_by_a_rule(family, u, e, shows)) pairs << u + " with " + e;
   if (pairs.isEmpty()) return;
   const Identity id = in_hand_of(before);
   const auto now = facts_.accepted.find(id);
