@@ -120,6 +120,19 @@ void av_hyst_form(Screen& s) {
             N(10 * p.av_hyst_idx) + QStringLiteral(" ms"));
 }
 
+bool holds_only_av_hysteresis(const ParamSet& p) { return p.hyst_idx == 0 && p.av_hyst_idx != 0; }
+
+void held_hyst_captions(Screen& s) {
+  const auto& p = s.st.par;
+  if (holds_only_av_hysteresis(p)) {
+    s.caption(C::hysteresis_frame, QStringLiteral("AV ") + s.text(9));
+    s.caption(C::hysteresis_button, N(10 * p.av_hyst_idx) + QStringLiteral(" ms"));
+  } else {
+    s.caption(C::hysteresis_frame, s.text(9));
+    s.caption(C::hysteresis_button, p.hyst_idx != 0 ? N(4 * p.hyst_idx) + QStringLiteral(" bpm") : s.text(132));
+  }
+}
+
 void anti_tachy_group(Screen& s) {
   const auto& p = s.st.par;
   s.check(C::antitachy_box, p.at_on);

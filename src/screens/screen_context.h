@@ -76,6 +76,12 @@ std::optional<QString> urate_caption(const Screen& s, int code);
 // The hysteresis group as rate hysteresis (4 i bpm) and as AV hysteresis (10 i ms).
 void rate_hyst_form(Screen& s);
 void av_hyst_form(Screen& s);
+// Which hysteresis the group shows where the mode makes it neither: the rate one, or the AV one
+// when only that is on.
+bool holds_only_av_hysteresis(const ParamSet& p);
+// Where the mode makes the group neither, its title and button say the hysteresis the implant
+// holds, whatever they showed before; the search box stays as it was ticked.
+void held_hyst_captions(Screen& s);
 // Anti-tachy box and captions.
 void anti_tachy_group(Screen& s);
 // Frame titles of the one-chamber screens: amplitude, sensitivity, pulse width, refractory.

@@ -48,6 +48,9 @@ void mode_rules(Screen& s) {
   auto& p = s.st.par;
   auto& st = s.st;
   const int m = p.mode_idx;
+  // The mode alone says which hysteresis the group shows: a mode that makes it neither (a mode of
+  // two chambers, read from an image set outside) must not keep what the run before set.
+  st.rate_hyst_on = st.av_hyst_on = 0;
   if (m >= 0 && m <= 13) s.check(C::rate_response_show_box, 0);
   if ((m >= 0 && m <= 7) || (m >= 19 && m <= 24)) {
     at_off(s);
@@ -192,6 +195,7 @@ void captions(Screen& s) {
   s.life(LifeText::rate, N(rate));
   s.caption(C::rate_ms_button, N(static_cast<double>(num::Int(60000.0 / rate))) + QStringLiteral(" ms"));
   if (st.av_hyst_on == -1) av_hyst_form(s);
+  if (st.rate_hyst_on != -1 && st.av_hyst_on != -1 && s.pm[C::hysteresis_button].visible) held_hyst_captions(s);
   s.caption(C::paced_av_delay_button, N(20 + 15 * p.pavi_idx) + QStringLiteral(" ms"));
   s.caption(C::sensed_av_delay_button, N(20 + 15 * p.savi_idx) + QStringLiteral(" ms"));
 }

@@ -172,7 +172,7 @@ void caption_held_dual_values(const ProgramState& as_read, const ProgramState& r
     }
   }
   if (is_dual_rr_or_plus_family(code) && rendered.rate_hyst_on != -1 && rendered.av_hyst_on != -1) {
-    if (held.hyst_idx == 0 && held.av_hyst_idx != 0)
+    if (screens::holds_only_av_hysteresis(held))
       screens::av_hyst_form(s);
     else
       screens::rate_hyst_form(s);
