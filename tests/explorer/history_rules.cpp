@@ -158,16 +158,27 @@ std::vector<std::string> EndedQuestions::untold(const QStringList& boxes, bool b
   return out;
 }
 
-void TypedPatientData::typed(const Identity& id, const QString& text) {
+void TypedPatientData::typed(const Identity& id, int window, const QString& text) {
   static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
-  if (id.second == 0 || id.second == 65535 || !text.contains(letter)) return;
-  typed_for_[text.trimmed().left(kTypedMark)].insert(id);
+  if (!text.contains(letter)) return;
+  const QString mark = text.trimmed().left(kTypedMark);
+  typed_into_[window].insert(mark);
+  if (id.second == 0 || id.second == 65535) return;
+  typed_for_[mark].insert(id);
 }
 
-QStringList TypedPatientData::others_shown(const Identity& id, const QString& shown) const {
+void TypedPatientData::windows_open(const std::set<int>& open) {
+  for (auto w = typed_into_.begin(); w != typed_into_.end();)
+    w = open.count(w->first) ? std::next(w) : typed_into_.erase(w);
+}
+
+QStringList TypedPatientData::others_shown(const Identity& id, const QString& shown, int window) const {
+  const auto own = typed_into_.find(window);
   QStringList out;
   for (const auto& [mark, ids] : typed_for_) {
     if (ids.count(id) || !shown.contains(mark)) continue;
+    // Typed into this very document: its own, whatever implant it was opened for.
+    if (own != typed_into_.end() && own->second.count(mark)) continue;
     QStringList whose;
     for (const Identity& i : ids) whose << QString::fromStdString(name(i));
     out << QStringLiteral("\"%1\" (typed for %2)").arg(mark, whose.join(QStringLiteral(", ")));

@@ -122,11 +122,16 @@ bool typed_into_kept_box(const QString& cls, const QString& field);
 // 24: the patient data typed for each implant, and what a title or a document shows of it.
 class TypedPatientData {
  public:
-  // `text` typed into a window opened for `id` (an implant with no serial is none).
-  void typed(const Identity& id, const QString& text);
-  // The texts typed for other implants only, never for `id`, that `shown` holds (a text typed is
-  // found by its first characters, as a field may cut it): each as "TEXT (typed for F/S)".
-  QStringList others_shown(const Identity& id, const QString& shown) const;
+  // `text` typed into the window numbered `window`, opened for `id` (an implant with no serial
+  // is none: its window's text is that window's alone).
+  void typed(const Identity& id, int window, const QString& text);
+  // The windows open now (their numbers): the text typed into a window closed since is forgotten
+  // with it, as its number may come again after a restart.
+  void windows_open(const std::set<int>& open);
+  // The texts typed for other implants only, never for `id` nor into the window `window` whose
+  // document this is, that `shown` holds (a text typed is found by its first characters, as a
+  // field may cut it): each as "TEXT (typed for F/S)".
+  QStringList others_shown(const Identity& id, const QString& shown, int window = 0) const;
   // The same for the main window's title in a report of the program (the implant in hand, its
   // title), once the title is the implant in hand's: while a box stands or a command runs, the
   // window may still show the implant before (a read's display update stops at its own box,
@@ -135,6 +140,7 @@ class TypedPatientData {
 
  private:
   std::map<QString, std::set<Identity>> typed_for_;
+  std::map<int, std::set<QString>> typed_into_;
 };
 
 }  // namespace explorer

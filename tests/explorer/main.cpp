@@ -85,7 +85,7 @@ every event it checks:
     across a kill (the program's own urgent set is owed before it goes out: a kill forgives none);
  24 patient data shown for an implant (the title once no box or command stands over it, a saved
     report or sheet) is that implant's: nothing typed for another implant only (an unknown
-    model's by its identification as read);
+    model's by its identification as read), unless typed into that document's own window;
     a viewed log's data is that log's (its statistics entry opened shows its statistics, not a
     box that the window shows the implant in hand);
  25 an open document saved or printed after its implant took a change (a step, an End, an urgent

@@ -122,7 +122,8 @@ void Session::check_patient_data(const Moment& m, const QJsonObject& before, con
   if (starts(m.event, "type ") && m.did.contains("typed")) {
     const QString cls = QString::fromStdString(m.event).section(' ', 1, 1);
     const QString text = QString::fromStdString(m.event).section(' ', 3);
-    typed_data_.typed(identity_of(window_of(before, cls)["opened_for"].toString()), text);
+    const QJsonObject w = window_of(before, cls);
+    typed_data_.typed(identity_of(w["opened_for"].toString()), w["n"].toInt(), text);
   }
   // A viewed log's data is shown as that log's: its statistics entry opens its statistics (a
   // view of that log), never only a box saying the window shows the implant in hand.
@@ -147,7 +148,7 @@ void Session::check_patient_data(const Moment& m, const QJsonObject& before, con
     if (w.isEmpty()) continue;
     const Identity id = identity_of(w["opened_for"].toString());
     for (const QString& path : documents_saved_in(m)) {
-      const QStringList shown = typed_data_.others_shown(id, pdf_text(path));
+      const QStringList shown = typed_data_.others_shown(id, pdf_text(path), w["n"].toInt());
       if (!shown.isEmpty())
         out.push_back({24, QStringLiteral("%1, saved from the %2 of %3/%4, shows patient data typed for another "
                                           "implant: %5")
@@ -176,6 +177,9 @@ int Session::changes_of(const Identity& id) const {
 }
 
 void Session::note_documents_open(const QJsonObject& after) {
+  std::set<int> open;
+  for (const QJsonValue& w : after["windows"].toArray()) open.insert(w["n"].toInt());
+  typed_data_.windows_open(open);
   for (const QJsonValue& w : after["windows"].toArray()) {
     const QString cls = w["class"].toString();
     if ((cls == "ReportWindow" || cls == "FollowupWindow") && !changes_at_open_.count(w["n"].toInt()))

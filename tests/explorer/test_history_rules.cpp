@@ -129,20 +129,48 @@ TEST(ExplorerHistoryRules, EveryResetTakenHasARecord) {
 TEST(ExplorerHistoryRules, PatientDataTypedForOneImplantShowsForNoOther) {
   const Identity unknown_37{37, 4660}, unknown_38{38, 4660};
   explorer::TypedPatientData typed;
-  typed.typed(unknown_37, QStringLiteral("Dr Lenz"));
-  typed.typed(unknown_38, QStringLiteral("lead revised"));
-  typed.typed(unknown_37, QStringLiteral("42"));          // no letter: told apart by nothing
-  typed.typed({0, 0}, QStringLiteral("check again"));     // no implant in hand
+  typed.typed(unknown_37, 1, QStringLiteral("Dr Lenz"));
+  typed.typed(unknown_38, 2, QStringLiteral("lead revised"));
+  typed.typed(unknown_37, 1, QStringLiteral("42"));       // no letter: told apart by nothing
+  typed.typed({0, 0}, 3, QStringLiteral("check again"));  // no implant in hand
   EXPECT_EQ(typed.others_shown(unknown_38, QStringLiteral("Unknown Model - Dr Lenz")).size(), 1);
   EXPECT_TRUE(typed.others_shown(unknown_37, QStringLiteral("Unknown Model - Dr Lenz")).isEmpty());
   EXPECT_TRUE(typed.others_shown(unknown_38, QStringLiteral("Unknown Model - lead revised, age 42")).isEmpty());
   EXPECT_TRUE(typed.others_shown(unknown_38, QStringLiteral("check again in 6 months")).isEmpty());
   // A field may cut the text: its first characters tell it.
-  typed.typed(kB, QStringLiteral("check again in 6 months"));
+  typed.typed(kB, 4, QStringLiteral("check again in 6 months"));
   EXPECT_EQ(typed.others_shown(kA, QStringLiteral("Remarks: check again in")).size(), 1);
   // Typed for both: shown for either.
-  typed.typed(unknown_38, QStringLiteral("Dr Lenz"));
+  typed.typed(unknown_38, 2, QStringLiteral("Dr Lenz"));
   EXPECT_TRUE(typed.others_shown(unknown_38, QStringLiteral("Unknown Model - Dr Lenz")).isEmpty());
+}
+
+// A document opened with no implant in hand (a family chosen from the Models menu: serial 65535)
+// keeps no patient, yet prints what was typed into it. Seed 98025: "lead revised" typed into the
+// report of 25/65535 and saved as PDF, the same text typed before for 7/9020, 25/4660 and 37/100:
+// counted as their patient data shown (a false break of 24). Text typed into a document is that
+// document's own; shown by another window, it still counts as the other implants'.
+TEST(ExplorerHistoryRules, TextTypedIntoADocumentWithNoImplantInHandIsThatDocumentsOwn) {
+  const Identity no_implant{25, 65535};
+  explorer::TypedPatientData typed;
+  typed.typed({7, 9020}, 1, QStringLiteral("lead revised"));
+  typed.typed({25, 4660}, 2, QStringLiteral("lead revised"));
+  typed.typed(no_implant, 5, QStringLiteral("lead revised"));
+  const QString pdf = QStringLiteral("Patient name: lead revised");
+  struct Case {
+    const char* name;
+    int window;
+    qsizetype breaks;
+  };
+  const Case cases[] = {
+      {"the document it was typed into", 5, 0},
+      {"another no-implant document, never typed into", 6, 1},
+      {"no document named (the title)", 0, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(typed.others_shown(no_implant, pdf, c.window).size(), c.breaks) << c.name;
+  // Closed, its number free again (a restart numbers windows anew): a later window 5 owns nothing.
+  typed.windows_open({6});
+  EXPECT_EQ(typed.others_shown(no_implant, pdf, 5).size(), 1);
 }
 
 // The title is judged once it is the implant in hand's. Seed 92103: a read named 38/9020 (a byte
@@ -151,7 +179,7 @@ TEST(ExplorerHistoryRules, PatientDataTypedForOneImplantShowsForNoOther) {
 // Once the box is answered the title is redrawn for the implant read, and judged.
 TEST(ExplorerHistoryRules, TheTitleIsJudgedOnceNoBoxOrCommandStandsOverIt) {
   explorer::TypedPatientData typed;
-  typed.typed({24, 4660}, QStringLiteral("Dr Lenz"));
+  typed.typed({24, 4660}, 1, QStringLiteral("Dr Lenz"));
   const auto report = [](const QString& title, bool box, bool busy) {
     QJsonObject r{{"model_id", 38}, {"serial", 9020}, {"title", title}, {"busy", busy}};
     QJsonArray boxes;
@@ -167,7 +195,7 @@ TEST(ExplorerHistoryRules, TheTitleIsJudgedOnceNoBoxOrCommandStandsOverIt) {
   EXPECT_EQ(typed.others_in_title(report(QStringLiteral("Unknown Model - Dr Lenz"), false, false)).size(), 1);
   EXPECT_TRUE(typed.others_in_title(report(QStringLiteral("Unknown Model"), false, false)).isEmpty());
   // Typed for 38/9020 itself: its own.
-  typed.typed({38, 9020}, QStringLiteral("Dr Lenz"));
+  typed.typed({38, 9020}, 2, QStringLiteral("Dr Lenz"));
   EXPECT_TRUE(typed.others_in_title(report(before, false, false)).isEmpty());
 }
 
