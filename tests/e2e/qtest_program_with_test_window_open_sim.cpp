@@ -3,6 +3,8 @@
 // Nothing of the test has reached the implant, so what the panel shows pending is what Program
 // sends: the implant then holds the value chosen, the panel shows it black with nothing pending,
 // and a read after shows the same; never "Programming OK" over a value the implant does not hold.
+// An edit made before the window opened, which the test set aside (the panel showed the implant's
+// value in its place), is not sent by that Program: it comes back pending after it.
 // Oracles: the simulator's image (only the field chosen changed, and to the code the picker's
 // caption names), the real window's captions, colours and title, a fresh read.
 
@@ -133,6 +135,99 @@ class ProgramWithTestWindowOpenSim : public QObject {
     QVERIFY(read_by(a, c.family, serial, false));
     QCOMPARE(shown(a, c.button), chosen + " black");
     QCOMPARE(sim_image(a.sim()), now);
+  }
+
+  // A rate chosen and not yet programmed, then the threshold window: the test sets the rate
+  // aside and the panel shows the implant's. A pulse width chosen on the main window while the
+  // window is open, then Program by the panel's button, the toolbar's or the wand's key. What goes
+  // out is what the panel showed: the implant's image is the one a programming of that pulse
+  // width alone gives (made first, with no test, as the oracle), without the rate set aside; the
+  // rate then comes back shown pending (blue, the title's "  *"), as the window's own close gives
+  // it back, and the next Program sends it.
+  void anEditSetAsideByTheTestIsNotSent_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<By>("by");
+    for (const int family : {2, 5, 8, 12, 19})
+      for (const By by : {By::panel, By::toolbar, By::wand_key})
+        QTest::addRow("%d, %s", family,
+                      by == By::panel ? "the panel's Program" : by == By::toolbar ? "the toolbar's Program" : "the wand's Program key")
+            << family << by;
+  }
+  void anEditSetAsideByTheTestIsNotSent() {
+    QFETCH(int, family);
+    QFETCH(By, by);
+    const int serial = 4660 + family;
+    AppOnSim a(family, serial);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    // 12: ARC off (element 26 bit 7), so that its DDD switches nothing itself.
+    if (family == 12) QVERIFY(put_implant(a.sim(), family, serial, {{26, 0x7F, 0}}));
+    QVERIFY(a.interrogate(family, serial));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QVERIFY(!pending_marked(a));
+    Ctl pw = Ctl::pulse_width_button;
+    if (!a.w().panel()->button(pw)->isVisible()) pw = Ctl::ventricular_pulse_width_button;
+    QVERIFY(a.w().panel()->button(pw)->isVisible());
+    const QString pw_read = a.caption(pw).trimmed();
+    const QString rate_read = a.caption(Ctl::rate_bpm_button).trimmed();
+    const auto reads = [](double n) { return [n](const QString& t) { return !t.trimmed().isEmpty() && number_in(t) == n; }; };
+
+    // The oracle: the pulse width alone programmed with no test, then programmed back.
+    QVERIFY(choose_where(a, pw, PickerKind::Fp, [&](const QString& t) {
+      return !leading_number(t).isEmpty() && number_in(t) != number_in(pw_read);
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(a.caption(pw).trimmed() != pw_read, kLoadedWaitMs);
+    const QString pw_chosen = a.caption(pw).trimmed();
+    QVERIFY(program(a));
+    const std::vector<int> oracle = sim_image(a.sim());
+    QVERIFY(choose_where(a, pw, PickerKind::Fp, reads(number_in(pw_read))));
+    QTRY_VERIFY_WITH_TIMEOUT(a.caption(pw).trimmed() == pw_read, kLoadedWaitMs);
+    QVERIFY(program(a));
+    QVERIFY(differing(oracle, sim_image(a.sim())).size() > 0);
+    QVERIFY(!pending_marked(a));
+
+    // The rate chosen, pending; the threshold window sets it aside.
+    QVERIFY(pick_rate(a, rate_read, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(a.caption(Ctl::rate_bpm_button).trimmed() != rate_read, kLoadedWaitMs);
+    const QString rate_chosen = a.caption(Ctl::rate_bpm_button).trimmed();
+    QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_chosen + " blue");
+    QVERIFY(a.toolbar(9));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().threshold_window() != nullptr; }, kLoadedWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_read + " black");
+    QVERIFY(!pending_marked(a));
+
+    // The pulse width chosen on the main window, shown pending; then Program.
+    QVERIFY(choose_where(a, pw, PickerKind::Fp, reads(number_in(pw_chosen))));
+    QTRY_VERIFY_WITH_TIMEOUT(a.caption(pw).trimmed() == pw_chosen, kLoadedWaitMs);
+    QCOMPARE(shown(a, pw), pw_chosen + " blue");
+    QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_read + " black");
+    const std::size_t mark = a.sim().log_text().size();
+    switch (by) {
+      case By::panel:
+        QVERIFY(QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs));
+        QTest::mouseClick(a.w().command_button(Ctl::program_button), Qt::LeftButton);
+        break;
+      case By::toolbar: QVERIFY(a.toolbar(3)); break;
+      case By::wand_key: QVERIFY(a.key_handled("program")); break;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return received_since(a.sim(), mark, "04 ") == 1 && !a.st().command_running; },
+                            kLoadedWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window(); }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+    QCOMPARE(received_since(a.sim(), mark, "04 "), 1);
+    QCOMPARE(image_differs(oracle, sim_image(a.sim())), QString());
+    QCOMPARE(a.asked("went with the test"), 0);
+    // The pulse width is the implant's; the rate set aside waits again.
+    QCOMPARE(shown(a, pw), pw_chosen + " black");
+    QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_chosen + " blue");
+    QVERIFY2(pending_marked(a), qPrintable(a.w().windowTitle()));
+
+    // And the next Program sends it.
+    QVERIFY(program(a));
+    QVERIFY(differing(oracle, sim_image(a.sim())).size() > 0);
+    QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_chosen + " black");
+    QVERIFY(!pending_marked(a));
   }
 };
 

@@ -4,7 +4,8 @@
 // the layout tables put it, and the panel shows it black with nothing pending. Dynamic AV delay ON
 // with its three steps equal has no image (a read would find it off): refused, the switch stays
 // pending (blue, "  *") and the implant keeps what it held.
-// And an edit made while the threshold window is open, then Program: it goes out and is held.
+// And an edit made while the threshold window is open, then Program: it goes out and is held; an
+// edit the test set aside as it began is not sent, and waits again after it.
 
 #include <QTest>
 
@@ -242,7 +243,9 @@ class SwitchButtonsSim : public QObject {
 
   // The threshold window open, no step taken: the atrial polarity switched on the panel (and, in
   // the second row, the ventricular one before the window opened), then Program. The window
-  // closes, the implant holds both edits, the panel shows them black with nothing pending.
+  // closes and the implant holds the atrial edit, shown black. The ventricular one was set aside
+  // by the test, the panel showing the implant's polarity while the window was open: it is not
+  // sent, and comes back pending (blue, the title's "  *").
   void editWithTheTestWindowOpenIsSent_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<bool>("edit_before");
@@ -272,11 +275,10 @@ class SwitchButtonsSim : public QObject {
     QVERIFY(program_by(a, false));
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window(); }, kLoadedWaitMs));
     QCOMPARE(received_since(a.sim(), mark, "04 "), 1);
-    const int bits = edit_before ? 0xC0 : 0x80;
-    QCOMPARE(image_differs(with_bits(held, kPolarities, 0xC0, bits), sim_image(a.sim())), QString());
+    QCOMPARE(image_differs(with_bits(held, kPolarities, 0xC0, 0x80), sim_image(a.sim())), QString());
     QCOMPARE(ink(a, Ctl::atrial_polarity_button), QStringLiteral("black"));
-    QCOMPARE(ink(a, Ctl::ventricular_polarity_button), QStringLiteral("black"));
-    QVERIFY(!pending_marked(a));
+    QCOMPARE(ink(a, Ctl::ventricular_polarity_button), edit_before ? QStringLiteral("blue") : QStringLiteral("black"));
+    QCOMPARE(pending_marked(a), edit_before);
   }
 };
 
