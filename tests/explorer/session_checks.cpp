@@ -158,8 +158,7 @@ void Session::check_urgent_after_link(const Moment& m, const QJsonObject& before
   LinkRetryEvent e;
   e.log_mark = m.log_mark;
   e.urgent_press = m.event == "urgent" || m.did.contains("QToolButton  'Urgent'");
-  e.ended_program = m.event == "kill" || starts(m.event, "down ") || starts(m.event, "restart-old ") ||
-                    after["exited"].toBool();
+  e.ended_program = ends_program(m.event, after["exited"].toBool());
   e.pressed_retry = m.did.contains("'Retry'");
   e.retry_box_before = has_retry_box(before);
   e.retry_box_after = has_retry_box(after);

@@ -96,4 +96,34 @@ TEST(ExplorerUrgentAfterLink, RetryFindingTheInterfaceOwesTheSetUntilThePressEnd
   }
 }
 
+// Which events end the program the press was made in: a kill inside a command ends it as a
+// kill alone does, and the program started again shows its own Retry box, not the press's.
+TEST(ExplorerUrgentAfterLink, EventsEndingTheProgramEndThePress) {
+  struct EndCase {
+    const char* event;
+    bool exited;
+    bool ends;
+  };
+  const EndCase cases[] = {
+      {"kill", false, true},
+      {"down sim key urgent", false, true},
+      {"restart-old 1", false, true},
+      {"close-main", true, true},
+      {"during 4 urgent | kill held", false, true},
+      {"during 7 push ThresholdWindow Next | kill", false, true},
+      {"during 2 sim key interrogate | kill", false, true},
+      // The program runs on.
+      {"urgent", false, false},
+      {"close-main", false, false},
+      {"during 4 urgent | box 0", false, false},
+      {"during 11 urgent | sim vanish", false, false},
+      {"during 4 urgent", false, false},
+      {"push * Kill", false, false},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.event);
+    EXPECT_EQ(explorer::ends_program(c.event, c.exited), c.ends);
+  }
+}
+
 }  // namespace

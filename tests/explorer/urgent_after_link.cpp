@@ -6,6 +6,16 @@ bool urgent_set_in_log(const std::string& log, std::size_t from) {
   return log.find(" rx 0B ", from) != std::string::npos;
 }
 
+bool ends_program(const std::string& event, bool exited) {
+  const auto starts = [&](const char* p) { return event.rfind(p, 0) == 0; };
+  if (exited || event == "kill" || starts("down ") || starts("restart-old ")) return true;
+  // "during CODE A | kill [held]": killed inside A's command and started again.
+  const std::size_t bar = event.find(" | ");
+  if (!starts("during ") || bar == std::string::npos) return false;
+  const std::string second = event.substr(bar + 3);
+  return second == "kill" || second == "kill held";
+}
+
 bool UrgentAfterLink::set_due(const LinkRetryEvent& e, const std::string& log) {
   // The press died with the program; whatever the program started again shows is its own.
   if (e.ended_program) {

@@ -40,4 +40,7 @@ class UrgentAfterLink {
 // An urgent request in the interface's log from `from` on.
 bool urgent_set_in_log(const std::string& log, std::size_t from);
 
+// The event ended the program the press was made in (`exited`: its report says it closed).
+bool ends_program(const std::string& event, bool exited);
+
 }  // namespace explorer
