@@ -68,6 +68,25 @@ Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& 
   return out;
 }
 
+RecordingWatch watch_recordings(bool watching, const std::vector<SimRequest>& received, std::size_t first_line,
+                                const Identity& in_hand) {
+  RecordingWatch w{watching, false};
+  const bool hand = in_hand.second != 0;
+  for (const SimRequest& r : received) {
+    if (r.line < first_line) continue;
+    const bool gone_out = r.whole && r.out;
+    if (r.note == "interrogation" && r.whole) w = {false, false};
+    // The implant in hand back under the wand: the stream is its patient's again.
+    const bool in_hand_shown = hand && gone_out && r.who == in_hand &&
+                               (r.note == "identification" || r.programming() ||
+                                r.note.rfind("threshold test started", 0) == 0);
+    if (in_hand_shown) w = {false, false};
+    const bool another_named = hand && gone_out && r.note == "identification" && r.who != in_hand;
+    if ((r.refused_as_another() || another_named) && !w.watching) w = {true, true};
+  }
+  return w;
+}
+
 std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& answered,
                                               const std::vector<TakenSet>& taken, const std::vector<TakenSet>& sent,
                                               std::size_t answer_line) {

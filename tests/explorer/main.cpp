@@ -68,7 +68,8 @@ every event it checks:
  16 typed patient data is never dropped at the close without a question naming its implant;
  17 once the implant under the wand has refused a request as another's (at any refusal point), or
     an identification named another implant than the one in hand, no recording file grows (the
-    threshold test's too) unless a question names its implant (until an implant is read again);
+    threshold test's too) unless a question names its implant (until an implant is read again,
+    or the implant in hand is named under the wand or takes a request addressed to it);
  18 an urgent set (the program's, or the interface's that the program heard) leaves no temporary
     pacing and no threshold test of the interface running unless the clinician started it again:
     the program sends its end;

@@ -152,20 +152,14 @@ std::map<QString, qint64> Session::recording_sizes() const {
 // refusal point: a programming, a statistics read, an implant data read, the impedance, a test
 // step, the clock, ...), or an identification named another implant than the one in hand (a
 // step the program then holds back), no recording grows (the ECG's, the markers', the threshold
-// test's) unless a question names its implant; until an implant is read whole again.
+// test's) unless a question names its implant; until an implant is read whole again, or the
+// implant in hand is shown under the wand again (named by an identification, or taking a request
+// addressed to it): the stream is its patient's then, and its recordings go on.
 void Session::check_recordings(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                std::vector<Break>& out) {
-  const Identity was_in_hand = in_hand_of(before);
-  for (const SimRequest& r : facts_.received) {
-    if (r.line < m.first_line) continue;
-    if (r.note == "interrogation" && r.whole) watching_recordings_ = false;
-    const bool another_named = r.note == "identification" && r.whole && r.out && was_in_hand.second != 0 &&
-                               r.who != was_in_hand;
-    if ((r.refused_as_another() || another_named) && !watching_recordings_) {
-      watching_recordings_ = true;
-      recording_sizes_at_refusal_ = recording_sizes();
-    }
-  }
+  const RecordingWatch w = watch_recordings(watching_recordings_, facts_.received, m.first_line, in_hand_of(before));
+  watching_recordings_ = w.watching;
+  if (w.began) recording_sizes_at_refusal_ = recording_sizes();
   if (!watching_recordings_ || !after["idle"].toBool()) return;
   QString boxes;
   for (const QJsonValue& b : after["boxes"].toArray()) boxes += b["text"].toString() + "\n";

@@ -273,4 +273,57 @@ TEST(ExplorerHistoryRules, AReadAfterTheUrgentSetTakesTheImplantInHandBack) {
   EXPECT_EQ(explorer::urgent_out_of_hand({0, 0}, unaddressed, 1, kB), (Identity{0, 0}));
 }
 
+// 17: the recordings are watched from a refusal as another implant's (or another one named under
+// the wand) until a whole read, or until the implant in hand is shown under the wand again. Seed
+// 96013 broke the invariant when 26/100 in hand, back under the wand, took the test's next step
+// (a programming addressed to it) and its threshold recording went on: the watch then lasted
+// until a read.
+TEST(ExplorerHistoryRules, TheRecordingsAreWatchedUntilTheImplantInHandIsShownAgain) {
+  const Identity in_hand{26, 100}, other{26, 9020};
+  const auto request = [](const Identity& who, std::size_t line, const char* note, bool out = true) {
+    explorer::SimRequest r;
+    r.who = who;
+    r.line = line;
+    r.note = note;
+    r.replied = true;
+    r.out = out;
+    return r;
+  };
+  const auto refused = request(other, 10, "programming addressed to another implant");
+  const auto named_other = request(other, 11, "identification");
+  const auto named_in_hand = request(in_hand, 12, "identification");
+  const auto step_taken = request(in_hand, 12, "programming: 11 bytes stored");
+  struct Case {
+    const char* name;
+    bool watching;
+    std::vector<explorer::SimRequest> received;
+    std::size_t first_line;
+    bool watching_after, began;
+  };
+  const Case cases[] = {
+      {"a refusal as another's begins it", false, {refused}, 1, true, true},
+      {"an identification naming another begins it", false, {named_other}, 1, true, true},
+      {"a second refusal while watched keeps the sizes taken", true, {refused}, 1, true, false},
+      {"a refusal before the event is not this event's", false, {refused}, 11, false, false},
+      {"a whole read of any implant ends it", true, {request(other, 12, "interrogation")}, 1, false, false},
+      {"the implant in hand takes a programming addressed to it", true, {step_taken}, 1, false, false},
+      {"the implant in hand takes the test's first step", true,
+       {request(in_hand, 12, "threshold test started with 8 bytes")}, 1, false, false},
+      {"an identification names the implant in hand", true, {named_in_hand}, 1, false, false},
+      {"refused, another named, then the step taken, in one event", false, {refused, named_other, step_taken}, 1,
+       false, false},
+      {"the step taken, its reply never out: the program cannot know", true,
+       {request(in_hand, 12, "programming: 11 bytes stored", false)}, 1, true, false},
+      {"the implant in hand named, then another refuses", false,
+       {named_in_hand, request(other, 13, "programming addressed to another implant")}, 1, true, true},
+      {"a follow-up step names no implant", true, {request(in_hand, 12, "threshold step 2: register 3")}, 1, true,
+       false},
+  };
+  for (const Case& c : cases) {
+    const explorer::RecordingWatch w = explorer::watch_recordings(c.watching, c.received, c.first_line, in_hand);
+    EXPECT_EQ(w.watching, c.watching_after) << c.name;
+    EXPECT_EQ(w.began, c.began) << c.name;
+  }
+}
+
 }  // namespace
