@@ -28,12 +28,11 @@ bool holds_anything(const QString& path) {
 bool header_names_implant(int header_byte, int header_serial, const ImplantIdentity& who) {
   if (header_serial != who.serial_no) return false;
   if (header_byte == who.model_id) return true;
-  // An older header may hold the family code in place of the identification byte.
-  for (bool parameter_entry : {true, false}) {
-    const Identification id = identify_from_log(header_byte, header_serial, parameter_entry);
-    if (id.model_code != 0 && id.model_code == who.model_code) return true;
-  }
-  return false;
+  // An older header may hold the family code in place of the identification byte. Another
+  // identification byte is another model even where it names the same family (14 and 46 both
+  // name family 9 between serials 8000 and 9999): that implant's history is not this one's.
+  const Identification id = identify_from_log(header_byte, header_serial, false);
+  return id.model_code != 0 && id.model_code == who.model_code;
 }
 
 bool header_names_implant(int header_byte, int header_serial, const ProgramState& st) {

@@ -207,6 +207,63 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(a.asked("kept beside it"), 1);
   }
 
+  // Implant B (byte 14, which names family 9 between serials 8000 and 9999) has its log at the
+  // usual path of family 9's serial 9020, as a session with it left it; implant A (byte 46,
+  // family 9's own) with the same serial is read, programmed, has its statistics read and its
+  // report saved: everything of A's goes beside B's log, the user told once, and B's log and
+  // patient record stay as they were.
+  void twoModelsOfOneFamilyWithOneSerialKeepTheirOwnHistories() {
+    const QString folder = log_root() + QStringLiteral("/Qorvane/");
+    QByteArray b_iex("\x0e\x23\x3c", 3);
+    b_iex = b_iex.leftJustified(149, '\0');
+    QByteArray entry(149, ' ');
+    const QByteArray text = "Urgent Programming OK";
+    for (int i = 0; i < text.size(); ++i) entry[i] = char(quint8(text[i]) ^ 0xAD);
+    entry[148] = 3;
+    b_iex += entry;
+    QByteArray b_imd(572, ' ');
+    const QByteArray name = "Patient B";
+    for (int i = 0; i < name.size(); ++i) b_imd[i] = char(quint8(name[i]) ^ 0xAD);
+    for (const auto& [path, bytes] : {std::pair{folder + "9020.iex", b_iex}, std::pair{folder + "9020.imd", b_imd}}) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    AppOnSim a(9, 9020);
+    QVERIFY(a.started());
+    QVERIFY(read_by(a, 9, 9020, false));
+    QCOMPARE(a.st().model_id, 46);
+    QTRY_COMPARE_WITH_TIMEOUT(a.asked("kept beside it"), 1, kLoadedWaitMs);
+    QCOMPARE(a.asked(folder.toStdString() + "9020.iex belongs to another pacemaker"), 1);
+    QVERIFY(program_by(a, false));
+    QVERIFY(read_statistics(a));
+    QString shown;
+    const QString a_text = report(a, "a.pdf", "Patient A", &shown);
+    QVERIFY(!a_text.isEmpty());
+    QCOMPARE(bench_.dialog.proposed.last(), folder + "9020-9.PDF");
+    QCOMPARE(shown, QString());  // nothing of B's patient
+    QVERIFY(!a_text.contains(QStringLiteral("Patient B")));
+
+    const ReadLog a_log = read_log(folder + "9020-9.iex");
+    QCOMPARE(a_log.id, 46);
+    QCOMPARE(a_log.serial, 9020);
+    QCOMPARE(a_log.kinds, (std::vector<int>{1, 2, 9}));
+    QCOMPARE(a.app().logs().list.rows(), 3);
+    QCOMPARE(patient_name_in(folder + "9020-9.imd"), QStringLiteral("Patient A"));
+    QCOMPARE(file_bytes(folder + "9020.iex"), b_iex);
+    QCOMPARE(file_bytes(folder + "9020.imd"), b_imd);
+    const ReadLog b_log = read_log(folder + "9020.iex");
+    QCOMPARE(b_log.id, 14);
+    QCOMPARE(b_log.texts, QStringList{"Urgent Programming OK"});
+
+    // A read again: its own log, appended; nothing more to tell.
+    QVERIFY(read_by(a, 9, 9020, false));
+    QCOMPARE(read_log(folder + "9020-9.iex").kinds, (std::vector<int>{1, 2, 9, 1}));
+    QCOMPARE(file_bytes(folder + "9020.iex"), b_iex);
+    QCOMPARE(a.asked("kept beside it"), 1);
+  }
+
   // At start, before any implant is interrogated, no file is made for an implant that is not
   // there; the first interrogation makes that implant's log.
   void noFileForAnImplantThatIsNotThere() {

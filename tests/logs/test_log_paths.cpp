@@ -198,6 +198,7 @@ TEST_F(LogPaths, OpenKeepsThePathOfAPickedLogAndGivesAnUnknownCodeItsOwn) {
 TEST_F(LogPaths, OnlyOneFileIsOpenAndRecordsStayInsideIt) {
   ProgramState st;
   st.model_code = 5;
+  st.model_id = 6;  // the implant the header below names
   st.serial_no = 77;
   ImplantFile file;
   ASSERT_TRUE(file.open_log_file(st, ".iex", 3, false));
