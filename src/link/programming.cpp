@@ -130,12 +130,14 @@ Next attempt(CommandContext& c) {
       // that is not a test's) is owed nothing of a threshold test's End any more.
       const bool test_values_gone = settle_by_values_held(st, st.model_code, twins_of(sent.par), &st.pm);
       save_sent_para(st, sent);
-      fx.update_screen();
-      fx.show_billboard(text(c, 161));
+      // Written as soon as the acceptance is heard: the screen's update below may open a rule
+      // box, and the implant holds the set whether or not the program lives past it.
       QString msg = text(c, 161);
       if (mri_sent) msg += QStringLiteral("(MRI Safe)");
       write_log_entry(c, msg, 2, false, st.model_code);
       if (test_values_gone) write_log_entry(c, test_values_gone_entry(), 0, false, st.model_code);
+      fx.update_screen();
+      fx.show_billboard(text(c, 161));
       if (fx.temporary_button_pressed()) fx.show_temp_pacing_window();
       return Next::Accepted;
     }

@@ -60,7 +60,29 @@ std::optional<double> av_left_out(int mc, double mode, double pavi) {
   return m == 9 ? pickers::tag_value(List::Fav_sav, mc, i) : pickers::tooltip_value(List::Fav_sav, mc, i);
 }
 
+// The mode button's caption, read from the mode list: in VDD (no atrial pacing) the sensed delay
+// is the one in use.
+bool is_vdd_mode(const ParamSet& p) {
+  return !is_unread(p.savi_idx) && pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD");
+}
+
+// The steps as the image carries them say off: in VDD every step equals the first (the paced delay
+// goes out as it), elsewhere every step equals the paced delay.
+bool steps_make_it_off(const ParamSet& p) {
+  if (is_vdd_mode(p)) return p.dyn_avi1_idx == p.savi_idx && p.dyn_avi2_idx == p.savi_idx;
+  return p.savi_idx == p.pavi_idx && p.dyn_avi1_idx == p.pavi_idx && p.dyn_avi2_idx == p.pavi_idx;
+}
+
 }  // namespace
+
+bool dynamic_av_delay_goes_out_off(const ProgramState& st) {
+  const ParamSet& p = st.par;
+  if (!is_dual_family(st.model_code) || is_dual_crt_family(st.model_code)) return false;
+  if (p.dyn_avi_on != -1 || st.pm.dyn_avi_on != 1) return false;
+  for (int v : {p.pavi_idx, p.savi_idx, p.dyn_avi1_idx, p.dyn_avi2_idx})
+    if (is_unread(v) || v < 0 || v > kAvDelays - 1) return false;
+  return steps_make_it_off(p);
+}
 
 namespace codec {
 
@@ -250,7 +272,7 @@ void encode_av_delays(Encoding& e) {
   const bool differs = p.savi_idx != p.pavi_idx || p.dyn_avi1_idx != p.pavi_idx || p.dyn_avi2_idx != p.pavi_idx;
   // The mode button's caption, read from the mode list: in VDD (no atrial pacing) the sensed
   // delay is the one in use.
-  const bool vdd = !rp && !is_unread(p.savi_idx) && pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD");
+  const bool vdd = !rp && is_vdd_mode(p);
   // The image has no switch of its own: a read finds dynamic AV delay on where a step differs from
   // the paced delay. In VDD the paced delay becomes the first step, so steps all equal to it go out
   // as off; elsewhere steps all equal to the paced delay do. Switched on by the clinician, the
@@ -259,7 +281,7 @@ void encode_av_delays(Encoding& e) {
   // Held on and its steps made equal since: off, as the next reading finds it, in every mode (in
   // VDD also where the steps already equal the paced delay, so that no step below moves it).
   if (!rp && p.dyn_avi_on == -1 && !is_dual_crt_family(e.st.model_code) && sv && d1 && d2 &&
-      (vdd ? steps_equal : !differs)) {
+      steps_make_it_off(p)) {
     if (e.st.pm.dyn_avi_on != 1) {
       e.refuse("dyn_avi_on", p.dyn_avi_on,
                vdd ? "ON needs sensed AV delay steps that differ from one another"

@@ -63,6 +63,11 @@ CodecResult decode_marvik_N_DR_thr(ProgramState& st);
 CodecResult encode_params(ProgramState& st);
 CodecResult encode_plus_params(ProgramState& st);
 
+// Families 5, 7, 8, 10: dynamic AV delay held on by the implant and its steps made equal since
+// (in VDD to the first step, elsewhere to the paced delay). The image has no switch of its own:
+// Program sends the set with it off, as the next reading finds it.
+bool dynamic_av_delay_goes_out_off(const ProgramState& st);
+
 // ---- battery ----
 enum class BatteryStatus { OK, ERI, EOL };
 

@@ -1,6 +1,7 @@
 // Rules of the dual-chamber, VDD and CRT families (5, 6, 7, 8, 10). Times and rates are read
 // back from the captions the family screen wrote, so what is tested is what the panel shows.
 
+#include "models/codecs.h"
 #include "pickers/picker_lists.h"
 #include "rules/rule_sets.h"
 #include "rules/rule_table.h"
@@ -131,8 +132,11 @@ void dual_chamber_rules(RuleReport& report) {
     else
       v.hyst_fits = pickers::hyst_count_dual(*P, *T) ? Verdict::Pass : Verdict::Broken;
   }
-  v.dyn_on = p.dyn_avi_on == -1;
-  v.dyn_off = p.dyn_avi_on == 0;
+  // Checked as the implant will hold it: steps made equal send dynamic AV delay off, and the
+  // rules of a fixed sensed delay hold for the set that goes out.
+  const bool goes_out_off = dynamic_av_delay_goes_out_off(st);
+  v.dyn_on = p.dyn_avi_on == -1 && !goes_out_off;
+  v.dyn_off = p.dyn_avi_on == 0 || goes_out_off;
   v.biv = panel[C::bivent_button].caption == u"ON";
   v.ur_not_off = panel[C::upper_rate_mode_button].caption != u"OFF";
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app_on_sim.h"
+#include "command_log_file.h"
 #include "picker_steps.h"
 #include "pickers/ui/picker_windows.h"
 
@@ -230,6 +231,49 @@ class DynamicAvDelayModesSim : public QObject {
     QVERIFY(a.settled());
     QCOMPARE(shown(), want);
     QVERIFY(!pending_marked(a));
+  }
+
+  // In VDD, held ON, its three steps all chosen 256 ms: Program would send it off (the steps
+  // alike), the sensed delay then fixed at 256 ms, and a refractory period of 258 ms with it
+  // passes the 119 BPM upper rate's 504 ms. The rule is told as the last step is chosen, before
+  // anything goes out, and Program stays off. Whatever box stands, every set the implant took is
+  // already in its log (read by this test's own reader).
+  void equalStepsAreCheckedAsTheImplantWillHoldThem() {
+    const int family = 8, serial = serial_of(family, 1);
+    const std::string rule = "A Ref + Sensing AV delay should be less than period of Upper rate";
+    AppOnSim a(family, serial);
+    a.box.answer("save parameters", {2});
+    a.box.answer(rule, {1});
+    QVERIFY(a.started());
+    QVERIFY(put_implant(a.sim(), family, serial,
+                        {{kMode, 0xC0, kVddCode}, {kDelays, 0, 16 * (5 + 1) + 5}, {kSteps, 0, 4 + 16 * 3}}));
+    QVERIFY(a.interrogate(family, serial));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QCOMPARE(a.caption(Ctl::dynamic_av_delay_button).trimmed(), QStringLiteral("ON"));
+    QCOMPARE(a.caption(Ctl::refractory_button).trimmed(), QStringLiteral("258 ms"));
+    QCOMPARE(a.caption(Ctl::upper_rate_button).trimmed(), QStringLiteral("119 BPM"));
+
+    const std::size_t mark = a.sim().log_text().size();
+    QStringList unlogged;  // boxes asked while a set the implant took was not in its log
+    a.box.on_ask = [&](const MessageRequest& r) {
+      const int taken = received_since(a.sim(), mark, "04 ");
+      const auto logged = entry_texts_of_serial(serial).count(QStringLiteral("Programming OK"));
+      if (taken > logged) unlogged << QString::fromStdString(r.text);
+    };
+    for (int k = 0; k < 3; ++k) QVERIFY(choose_step(a, k, 13));
+    QVERIFY(a.settled());
+    const int told_before_program = a.asked(rule);
+    const bool offered = a.w().command_button(Ctl::program_button)->isEnabled();
+    if (offered) {
+      a.program();
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+      QVERIFY(a.settled());
+    }
+    a.box.on_ask = nullptr;
+    QCOMPARE(unlogged, QStringList{});
+    QCOMPARE(told_before_program, 1);
+    QVERIFY2(!offered, "Program offered for a set the rules refuse as the implant would hold it");
+    QCOMPARE(received_since(a.sim(), mark, "04 "), 0);
   }
 };
 

@@ -293,3 +293,18 @@ TEST_F(Programming, BytesInsideAnEarlierFrameAreNotReadAsTheReply) {
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Programming Error"});
   EXPECT_EQ(st.pm, twins);
 }
+
+// The screen's update after the acceptance may open a rule box (a modal loop): the implant holds
+// the set by then, and its entry is already in the log, whatever becomes of the program under the
+// box.
+TEST_F(Programming, TheEntryIsWrittenBeforeTheScreenUpdateThatMayOpenABox) {
+  implant(11);  // family 25
+  st.par.rate_idx = st.par.rate_idx + 1;
+  port.replies = {accepted()};
+  std::vector<std::string> logged_at_update;
+  fx.on_update_screen = [&] {
+    for (const auto& e : log.entries) logged_at_update.push_back(e.text);
+  };
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Done);
+  EXPECT_EQ(logged_at_update, std::vector<std::string>{"Programming OK"});
+}

@@ -126,6 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AvDelayOrder", 8, [](D& t) { dyn_on(t, 5, 6, 6, 7); },
              {k231, k233}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1, C::dynamic_av_delay_2, C::paced_av_delay_button}},
         Case{"AvDelayOrderEqualIndexesPass", 9, [](D& t) { dyn_on(t, 6, 6, 6, 6); }, {}, {}},
+        // Held on by the implant, its steps made equal since: Program sends it off, and the set
+        // is checked as the implant will hold it (a fixed sensed delay against the upper rate).
+        Case{"VddEqualStepsGoOutOffAndMeetTheUpperRate", 9,
+             [](D& t) { dyn_on(t, 13, 13, 13, 13); t.st.pm.dyn_avi_on = 1; t.cap(C::refractory_button, "258 ms"); t.cap(C::upper_rate_button, "119 BPM"); t.cap(C::sensed_av_delay_button, "256 ms"); },
+             {k221}, {C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button}},
+        Case{"DddStepsEqualToPacedGoOutOffAndMeetTheUpperRate", 8,
+             [](D& t) { dyn_on(t, 13, 13, 13, 13); t.st.pm.dyn_avi_on = 1; t.cap(C::refractory_button, "258 ms"); t.cap(C::upper_rate_button, "119 BPM"); t.cap(C::sensed_av_delay_button, "256 ms"); },
+             {k221}, {C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button}},
+        // Steps that differ keep it on: the fixed sensed delay is not the one in use.
+        Case{"VddStepsThatDifferStayOn", 9,
+             [](D& t) { dyn_on(t, 13, 13, 12, 11); t.st.pm.dyn_avi_on = 1; t.cap(C::refractory_button, "258 ms"); t.cap(C::upper_rate_button, "119 BPM"); t.cap(C::sensed_av_delay_button, "256 ms"); },
+             {}, {}},
         Case{"SecondSensingBelowFirst", 9, [](D& t) { dyn_on(t, 6, 5, 6, 2); }, {k232}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1}},
         // Dynamic rate periods: P(dyn1) 1000 equals the basic interval; strict for the others.
         Case{"FirstDynamicRateAtBasicInterval", 8,
