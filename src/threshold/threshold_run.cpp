@@ -916,7 +916,8 @@ void ThresholdRun::finish_test() {
       on_cancel_clicked(c_);
   }
   if (r == EndResult::Done) {
-    settle_threshold_end(st_);
+    // The end exchange settled the End when the implant took it: the read back after it may have
+    // brought another implant in hand (the wand moved), whose End is still owed.
     // The accepted end puts the implant back on its programmed values: what a test left
     // unknown is known again.
     if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;

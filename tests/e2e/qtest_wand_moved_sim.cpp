@@ -10,6 +10,8 @@
 // Oracles: the simulator's image of each implant and the frames it received, each command log by
 // the test's own reader, the Owed folder as the test lists it, and the whole text of every box.
 
+#include <algorithm>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -207,6 +209,76 @@ class WandMoved : public QObject {
     // The set is owed as not confirmed, with A named when it went out; nobody's log has it.
     QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")), (std::map<QString, int>{}));
     QCOMPARE(owed_sets(), std::make_pair(QStringList{QStringLiteral("Urgent Programming OK")}, std::vector<int>{a_serial}));
+  }
+
+  // B left on a test value (a step, the wand moved before its End), then A's test ended with the
+  // wand moving to B right after A took the End: the read back reads B and its box says B's test
+  // was not ended. B's End stays owed: A's End settles A's alone.
+  void anEndWhoseReadBackFindsAnImplantOwingItsEnd() {
+    constexpr int family = 5;
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    AppOnSim a(family, kB);
+    RunningSim& sim = a.sim();
+    // B's ventricular pulse width above its lowest: the second step lowers it.
+    const std::vector<int> power_on = sim_image(sim);
+    QVERIFY((element(power_on, 22) & 0x0F) >= 2);
+    QVERIFY(control(sim, "element 22 " + std::to_string(element(power_on, 22) - 2)));
+    a.box.answer("save parameters", {2});
+    a.box.answer("was not ended", {1});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kB));
+    const std::vector<int> b_before = sim_image(sim);
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    QVERIFY(t->option(ThrOption::PulseWidth)->isChecked());
+    for (int k = 0; k < 2; ++k) {
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    }
+    const std::vector<int> b_on_test = sim_image(sim);
+    QVERIFY(b_on_test != b_before);
+    const QString b_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kB);
+    QCOMPARE(owed_files(), QStringList{b_file});
+
+    // The wand over A, B's window closed: its End, addressed to B, is refused by A and stays owed.
+    QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kA)));
+    t->close();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !a.app().threshold_window(); }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+    QCOMPARE(owed_files(), QStringList{b_file});
+    // A read, its test started (one step), then its End: B comes under the wand right after it.
+    QVERIFY(a.interrogate(family, kA));
+    QVERIFY(a.settled());
+    if (!a.app().threshold_window()) QVERIFY(a.toolbar(9));
+    t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.st().serial_no == kA);
+    QVERIFY(control(sim, "when 4 swap-kept " + std::to_string(family) + " " + std::to_string(kB)));
+    const std::size_t boxes_from = a.box.asked.size();
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && a.st().serial_no == kB; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+
+    // The read back told that B's test was not ended; B still holds its test value.
+    const QStringList boxes = box_texts(a).mid(int(boxes_from));
+    QVERIFY2(std::any_of(boxes.begin(), boxes.end(),
+                         [](const QString& b) {
+                           return b.startsWith(QStringLiteral("The threshold test of this pacemaker (serial number %1) "
+                                                              "was not ended")
+                                                   .arg(kB));
+                         }),
+             qPrintable(boxes.join(QStringLiteral(" | "))));
+    QCOMPARE(sim_image(sim), b_on_test);
+    // A's End settled A's; B's End is still owed, on disk.
+    QCOMPARE(owed_files(), QStringList{b_file});
+    const OwedFile owed = read_owed(b_file);
+    QVERIFY(owed.whole && owed.end && owed.values_owed() == std::vector<int>{kOwedPwV});
   }
 
   // {12, 28: the interface steps the test, its follow-up names no implant; 5: the step programs
