@@ -199,4 +199,24 @@ std::vector<std::pair<int, int>> crt_sensed_delay_following_paced(int family, co
   return {{19, was ^ now}};
 }
 
+std::vector<std::pair<int, int>> vdd_paced_delay_following_sensed(int family, const std::vector<std::uint8_t>& before,
+                                                                  const std::vector<std::uint8_t>& after) {
+  if (!is_dual_image_family(family) || family == 6 || at(before, 19) < 0 || at(after, 19) < 0) return {};
+  constexpr int kVdd = 33;
+  if ((at(before, 24) & 63) != kVdd || (at(after, 24) & 63) != kVdd) return {};
+  const int sensed = at(before, 19) & 15;
+  if (sensed == 15 || (at(after, 19) & 15) != sensed) return {};
+  const int was = at(before, 19) >> 4, now = at(after, 19) >> 4;
+  if (now != sensed + 1 || was == now) return {};
+  std::vector<std::pair<int, int>> out{{19, (was ^ now) << 4}};
+  // VDD takes the paced delay off the rate's interval count: the count goes out a step apart, the
+  // basic interval kept (within half a count's 15.6 ms).
+  const int count_was = at(before, 25), count_now = at(after, 25);
+  const std::optional<int> ms_was = dual_basic_interval(family, before), ms_now = dual_basic_interval(family, after);
+  if (count_was >= 0 && count_now >= 0 && count_was != count_now && (count_was & 128) == (count_now & 128) && ms_was &&
+      ms_now && std::abs(*ms_was - *ms_now) <= 7)
+    out.push_back({25, count_was ^ count_now});
+  return out;
+}
+
 }  // namespace explorer

@@ -39,6 +39,14 @@ std::vector<std::pair<int, int>> dual_rates_following_upper_rate(int family, con
 std::vector<std::pair<int, int>> crt_sensed_delay_following_paced(int family, const std::vector<std::uint8_t>& before,
                                                                   const std::vector<std::uint8_t>& after);
 
+// In VDD, with a sensed AV delay apart from the paced one, the paced delay is the first step:
+// every programming of the dual families other than 6 writes the paced delay (element 19 bits
+// 4..7, stored + 1) as the sensed one (bits 0..3), and the rate's interval count (element 25) so
+// that the basic interval stays. The bits a programming from `before` to `after` changed so, in
+// VDD before and after and the sensed delay kept: the programming's, not a value of a test.
+std::vector<std::pair<int, int>> vdd_paced_delay_following_sensed(int family, const std::vector<std::uint8_t>& before,
+                                                                  const std::vector<std::uint8_t>& after);
+
 // The values of the family's image the explorer reads, in element order.
 std::vector<DualValue> dual_values(int family);
 

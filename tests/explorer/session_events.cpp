@@ -272,6 +272,11 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
           for (const auto& [element, mask] :
                crt_sensed_delay_following_paced(m.wand_before.family, image_bytes(m.wand_before.image), image))
             ledger_.written_with_others(id, std::size_t(element - 19), mask, image);
+        // In VDD the others write the paced AV delay as the sensed one on every programming.
+        if (by == Writer::step)
+          for (const auto& [element, mask] :
+               vdd_paced_delay_following_sensed(m.wand_before.family, image_bytes(m.wand_before.image), image))
+            ledger_.written_with_others(id, std::size_t(element - 19), mask, image);
         // A step over bytes set outside since the last read sends there what the program holds.
         if (const auto o = outside_since_read_.find(id); by == Writer::step && o != outside_since_read_.end())
           ledger_.not_the_tests(id, o->second, image);

@@ -11,6 +11,7 @@ namespace {
 
 using explorer::dual_basic_interval;
 using explorer::crt_sensed_delay_following_paced;
+using explorer::vdd_paced_delay_following_sensed;
 using explorer::dual_rates_following_upper_rate;
 using explorer::unread_dual_values;
 using explorer::unread_values_changed;
@@ -170,6 +171,38 @@ TEST_P(ExplorerCrtSensedDelay, OnlyTheSensedDelayWrittenAsThePacedOnFamily6) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmings, ExplorerCrtSensedDelay, testing::ValuesIn(kSensedCases),
+                         [](const testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });
+
+// Family 8 in VDD (seed 99011): paced AV delay index 5 (element 19 high nibble 6), sensed index 8
+// set from outside; every programming in VDD sends the paced delay as the sensed one (0x98).
+Image vdd_sensed_8() { return with(with(crt_sensed_5(), 19, 0x68), 24, 0x21); }
+
+const FollowCase kVddCases[] = {
+    {"paced_written_as_sensed", 8, vdd_sensed_8(), with(vdd_sensed_8(), 19, 0x98), {{19, (6 ^ 9) << 4}}},
+    // As the seeded run's Start sent it: the count 0x36 -> 0x33, 859 + 141 ms = 812 + 188 ms.
+    {"count_keeps_the_basic_interval", 8, with(vdd_sensed_8(), 25, 0x36), with(with(vdd_sensed_8(), 19, 0x98), 25, 0x33),
+     {{19, (6 ^ 9) << 4}, {25, 0x36 ^ 0x33}}},
+    // A count that keeps no basic interval is another rate: the test's.
+    {"count_another_rate", 8, with(vdd_sensed_8(), 25, 0x36), with(with(vdd_sensed_8(), 19, 0x98), 25, 0x32),
+     {{19, (6 ^ 9) << 4}}},
+    {"family_5_too", 5, vdd_sensed_8(), with(vdd_sensed_8(), 19, 0x98), {{19, (6 ^ 9) << 4}}},
+    {"already_the_sensed", 8, with(vdd_sensed_8(), 19, 0x98), with(vdd_sensed_8(), 19, 0x98), {}},
+    // Another paced delay, or the sensed delay changed with it: no programming's rule.
+    {"another_paced_delay", 8, vdd_sensed_8(), with(vdd_sensed_8(), 19, 0x78), {}},
+    {"sensed_changed", 8, vdd_sensed_8(), with(vdd_sensed_8(), 19, 0xA9), {}},
+    // Outside VDD the paced delay is in use and kept; family 6 has its own rule.
+    {"ddd_keeps_it", 8, with(vdd_sensed_8(), 24, 0x30), with(with(vdd_sensed_8(), 24, 0x30), 19, 0x98), {}},
+    {"family_6_own_rule", 6, vdd_sensed_8(), with(vdd_sensed_8(), 19, 0x98), {}},
+};
+
+class ExplorerVddPacedDelay : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(ExplorerVddPacedDelay, OnlyThePacedDelayWrittenAsTheSensedInVdd) {
+  const FollowCase& c = GetParam();
+  EXPECT_EQ(vdd_paced_delay_following_sensed(c.family, c.before, c.after), c.following);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmings, ExplorerVddPacedDelay, testing::ValuesIn(kVddCases),
                          [](const testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });
 
 // Seed 97024: the test's Start writes the first dynamic rate as the following rate and nothing
