@@ -172,6 +172,11 @@ void UrgentDispatch::look() {
   run_owed(boxes);
 }
 
+bool UrgentDispatch::pacing_end_due() const {
+  if (!hooks_.pacing_owed || !hooks_.end_owed_pacing || !hooks_.pacing_owed()) return false;
+  return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.result_read && !o.pacing_end_tried; });
+}
+
 bool UrgentDispatch::end_pacing_for_held_reads() {
   if (!hooks_.pacing_owed || !hooks_.end_owed_pacing || !hooks_.pacing_owed()) return false;
   bool due = false;

@@ -79,6 +79,9 @@ class UrgentDispatch : public QObject {
   void bytes_taken(std::span<const std::uint8_t> bytes);
   // An urgent call (the clinician's, or the read after the interface's own set) runs now.
   bool call_running() const { return running_; }
+  // A read after the interface's own set is owed and some implant may still pace: the end of that
+  // pacing has not been tried for it yet.
+  bool pacing_end_due() const;
 
  private:
   struct Owed {
