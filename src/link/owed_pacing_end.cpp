@@ -92,7 +92,9 @@ PacingEnd end_pacing_owed_by_anyone(CommandContext& c) {
   return result;
 }
 
-PacingEnd end_owed_pacing_under_wand(CommandContext& c) {
+namespace {
+
+PacingEnd end_owed_pacing(CommandContext& c, bool nobody_named_ends_all) {
   ProgramState& st = c.st;
   if (st.temp_pacing_owed.empty() || !c.port.is_open()) return PacingEnd::NotOwed;
   CommandGuard guard(st, "end of owed temporary pacing");
@@ -103,7 +105,15 @@ PacingEnd end_owed_pacing_under_wand(CommandContext& c) {
   PacingEnd ended = answer.port_gone ? PacingEnd::PortGone : PacingEnd::NotTaken;
   if (answer.who) {
     ended = end_pacing_owed_by(c, *answer.who, is_in_hand(st, *answer.who));
+  } else if (!answer.port_gone && nobody_named_ends_all) {
+    ended = end_pacing_owed_by_anyone(c);
   }
   if (c.port.is_open()) restore_link(c);
   return ended;
 }
+
+}  // namespace
+
+PacingEnd end_owed_pacing_under_wand(CommandContext& c) { return end_owed_pacing(c, false); }
+
+PacingEnd end_owed_pacing_after_urgent(CommandContext& c) { return end_owed_pacing(c, true); }

@@ -17,6 +17,11 @@ PacingEnd end_pacing_owed_by(CommandContext& c, const NamedImplant& who, bool in
 // implant's kind goes out. Nothing is settled or logged: no implant is named as having taken it.
 PacingEnd end_pacing_owed_by_anyone(CommandContext& c);
 
+// After the interface's own urgent set (its key): as end_owed_pacing_under_wand, and with nobody
+// named, the end of each owing implant's kind, as before the toolbar's unaddressed set: the pacing
+// runs in the interface whichever implant is under the wand.
+PacingEnd end_owed_pacing_after_urgent(CommandContext& c);
+
 // As the program closes: when any implant may still pace, the interface is asked which implant is
 // under the wand and that implant's pacing is ended. Takes the gate; NotOwed when nothing is owed,
 // the port is closed or another exchange holds the gate.

@@ -2,7 +2,8 @@
 // killed outright (SIGKILL, no close, no handler runs) while the interface paces leaves the
 // implant's owed file, and a program started later on the same data folder reads the implant,
 // says that pacing may still run and ends it with the pacing window's end request. Ended in the
-// program's own run (by the window, by Urgent), nothing is left owed.
+// program's own run (by the window, by Urgent), nothing is left owed. The interface's own urgent
+// key after the kill ends it too, also while the read's question about it stands.
 //
 // The killed program is a child process of this test: this executable started with --child runs
 // the application against the simulated interface, reads the implant, starts pacing, says
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -26,6 +28,7 @@
 #include "app_on_sim.h"
 #include "child_program.h"
 #include "owed_files.h"
+#include "link/ui/message_box_window.h"
 #include "tools/ui/temp_pacing_window.h"
 #include "urgent_checks.h"
 
@@ -176,6 +179,84 @@ int run_child(int argc, char** argv) {
   return app.exec();
 }
 
+// The interface's own urgent key after the kill (`then`: before any read, after the read's
+// question answered No, or while that question stands): the interface has put its set in, and
+// the pacing's end follows it; the read after the set shows the implant with nothing owed.
+// The window's own boxes: the read's question stands in its loop when the key goes.
+void key_after_the_kill(RunningSim& sim, int family, const QString& then) {
+  const QString implant = QStringLiteral("%1/%2").arg(id_of(family)).arg(kSerial);
+  AppOnSim b(sim, /*real_boxes=*/true);
+  QVERIFY(b.started());
+  QCOMPARE(b.w().windowTitle(), kTitleUnread + kMayPace);
+  MessageBoxWindow& boxes = b.app().message_box_window();
+  const QString question = kPacingQuestion.arg(kSerial);
+  // Every box shown, once each; the read's question is answered No, unless the key goes over it:
+  // then Yes, once the end has gone out while it stood.
+  std::size_t frames_from = received(sim.log_text()).frames.size();
+  QStringList shown;
+  const void* last_box = nullptr;
+  bool key_sent = false;
+  // Over the question: once the key has gone, only the program ends it; a question still standing
+  // long after is answered No by the test, late, and the row fails.
+  QElapsedTimer since_key;
+  bool answered_late = false;
+  const bool over_question = then.endsWith(QStringLiteral("its question"));
+  QTimer tick;
+  tick.setInterval(20);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (!boxes.visible()) return;
+    MessageBoxDialog* box = boxes.current();
+    const QString text = box->text_label()->text();
+    if (box != last_box) shown << text;
+    last_box = box;
+    if (text != question) {
+      box->press_first();
+    } else if (!over_question) {
+      box->press_second();
+    } else if (!key_sent) {
+      key_sent = true;
+      since_key.start();
+      sim.command("urgent-key");
+    } else if (end_request_since(sim, frames_from, family)) {
+      // The end went out while the question stood: the clinician's Yes sends nothing more.
+      box->press_first();
+    } else if (since_key.elapsed() > kLoadedWaitMs) {
+      answered_late = true;
+      box->press_second();
+    }
+  });
+  tick.start();
+  if (then.startsWith(QStringLiteral("read"))) {
+    // The read's question stands in its loop under this wait until the program or the test ends it.
+    QTimer::singleShot(0, &b.w(), [&b] { QTest::mouseClick(b.w().command_button(Ctl::interrogate_button), Qt::LeftButton); });
+    QVERIFY(QTest::qWaitFor([&] { return shown.contains(question); }, kLoadedWaitMs));
+    QVERIFY2(!answered_late, "the read's question stood long after the interface's set, and no end went out");
+  }
+  if (!over_question) {
+    frames_from = received(sim.log_text()).frames.size();
+    if (then.startsWith(QStringLiteral("read")))
+      QVERIFY(QTest::qWaitFor([&] { return !boxes.visible() && !b.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(control(sim, "urgent-key"));
+  }
+  // The end of the pacing goes out, and the interface paces no more.
+  QVERIFY(QTest::qWaitFor([&] { return end_request_since(sim, frames_from, family); }, kLoadedWaitMs));
+  QVERIFY(QTest::qWaitFor(
+      [&] { return !boxes.visible() && !b.st().command_running && !b.st().urgent_waits && b.st().serial_no == kSerial; },
+      kLoadedWaitMs));
+  tick.stop();
+  QVERIFY(b.settled());
+  QVERIFY(!temp_pacing(sim));
+  // One end, whatever the answer to the question given after it.
+  const Received got = received(sim.log_text());
+  const int end_at = end_request_at(got, frames_from, family);
+  QCOMPARE(end_request_at(got, std::size_t(end_at + 1), family), -1);
+  // Asked once at most, by the read before the key: the read after the set has nothing to ask.
+  QCOMPARE(shown.count(question), then.startsWith(QStringLiteral("read")) ? 1 : 0);
+  QVERIFY2(!b.w().windowTitle().contains(kMayPace), qPrintable(b.w().windowTitle()));
+  QVERIFY(owed_files().isEmpty());
+  QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")), (std::map<QString, int>{{implant, 1}}));
+}
+
 }  // namespace
 
 class OwedTempPacingTest : public QObject {
@@ -256,6 +337,11 @@ class OwedTempPacingTest : public QObject {
         // Family 28's read keeps no command log named by the serial number to stand in the way.
         if (family != 28 || !QString(then).endsWith(QStringLiteral("another's")))
           QTest::addRow("%d, %s", family, then) << family << QString(then);
+    // The interface's own urgent key: before any read, after a read whose question was answered
+    // No, and while that question still stands.
+    for (int family : {5, 12, 24, 28})
+      for (const char* then : {"key", "read, No, key", "read, key over its question"})
+        QTest::addRow("%d, %s", family, then) << family << QString(then);
   }
   void pacingLeftByAKill() {
     QFETCH(int, family);
@@ -287,6 +373,11 @@ class OwedTempPacingTest : public QObject {
     const QString file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kSerial);
     const std::vector<int> power_on = power_on_of(family, kSerial);
     const QString implant = QStringLiteral("%1/%2").arg(id_of(family)).arg(kSerial);
+
+    if (then.endsWith(QStringLiteral("key")) || then.endsWith(QStringLiteral("its question"))) {
+      key_after_the_kill(sim, family, then);
+      return;
+    }
 
     // What the billboard showed while each box was asked (it outlives the program's close).
     QStringList billboard_at_boxes;

@@ -104,6 +104,9 @@ class IdleReporter : public QObject {
     if (ready_ && !ready_()) return false;
     const CommandState& st = app_.state();
     if (call_due(st)) return false;
+    // The read after the interface's own set waits behind a box, but the end of pacing still owed
+    // does not: it goes out on the dispatch's next turn, and the report follows it.
+    if (pacing_end_due()) return false;
     if (!exchange_waiting(st)) return true;
     if (box_ends_for_urgent(st)) return false;
     // An urgent call runs above a holder's question, the gate lent to it: the question (one box
@@ -157,6 +160,15 @@ class IdleReporter : public QObject {
     if (!call_due_since_.isValid()) call_due_since_.start();
     return call_due_since_.elapsed() < kCallStartMs;
   }
+  // Bounded as call_due: an end never tried is reported as it stands.
+  bool pacing_end_due() {
+    if (!app_.owed_pacing_end_due()) {
+      pacing_end_due_since_.invalidate();
+      return false;
+    }
+    if (!pacing_end_due_since_.isValid()) pacing_end_due_since_.start();
+    return pacing_end_due_since_.elapsed() < kCallStartMs;
+  }
   void look() {
     if (!quiet()) {
       quiet_.invalidate();
@@ -189,6 +201,7 @@ class IdleReporter : public QObject {
   QElapsedTimer quiet_;
   // Since when an urgent call is owed with nothing to hold it back (invalid: none is).
   QElapsedTimer call_due_since_;
+  QElapsedTimer pacing_end_due_since_;
   static constexpr qint64 kCallStartMs = 5000;
   std::uint64_t frames_ = 0;
   std::uint64_t frames_at_quiet_ = 0;

@@ -1003,7 +1003,7 @@ void ProgrammerApp::wire_handlers() {
     // the implant the interface names under the wand, before the read.
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
-      if (end_owed_pacing_under_wand(c) == PacingEnd::PortGone) {
+      if (end_owed_pacing_after_urgent(c) == PacingEnd::PortGone) {
         c.fx.link_lost();
         return;
       }
@@ -1032,6 +1032,16 @@ void ProgrammerApp::wire_handlers() {
     const bool window_open = temp_window_ != nullptr;
     close_temp_pacing();
     if (!window_open) end_owed_temp_pacing();
+  };
+  urgent.pacing_owed = [this] { return !st_.temp_pacing_owed.empty() && link_.is_open(); };
+  urgent.end_owed_pacing = [this] {
+    try {
+      CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      if (end_owed_pacing_after_urgent(c) == PacingEnd::PortGone) c.fx.link_lost();
+    } catch (const std::exception& e) {
+      report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);
+    }
+    window_->refresh();
   };
   urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
   urgent.close_box = [this] { box_.close_unanswered(); };
@@ -1363,6 +1373,8 @@ bool ProgrammerApp::urgent_above_pacing_question() const {
   // The pacing run is on the stack below with the gate lent: it waits on a question of its own.
   return st_.holder_below > 0 && temp_window_ && temp_window_->model().running();
 }
+
+bool ProgrammerApp::owed_pacing_end_due() const { return urgent_ && urgent_->pacing_end_due(); }
 
 bool ProgrammerApp::wand_key_command_waits() const { return receive_fx_ && receive_fx_->key_command_waits(); }
 

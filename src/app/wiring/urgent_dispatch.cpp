@@ -1,6 +1,7 @@
 #include "app/wiring/urgent_dispatch.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/diagnostics.h"
@@ -117,6 +118,10 @@ void UrgentDispatch::look() {
       run_owed(true);
       return;
     }
+    // The interface has put its set in, and its read waits for the clinician's answer to the
+    // holder's question (or his OK): temporary pacing still owed does not run on over the set
+    // meanwhile. Its end goes out now, above the box with the gate lent; the box stays.
+    if ((question || waits_for_clinician()) && !running_ && end_pacing_for_held_reads()) return;
     // Only a box the holder opened goes: the one a running urgent call stacked above (a
     // question of a dialog, say) is not the holder's, and stays for the clinician's answer. A box
     // telling that an answer was void stays for the read after the interface's set too: the set is
@@ -159,8 +164,38 @@ void UrgentDispatch::look() {
   // they have returned. The clinician's Urgent stacks above them.
   const bool boxes = hooks_.box_loops_running && hooks_.box_loops_running();
   if (boxes) reads_held(nullptr);
-  if (boxes && !clicked_owed) return;
+  if (boxes && !clicked_owed) {
+    // The read waits, the end of owed pacing does not (it opens no box).
+    end_pacing_for_held_reads();
+    return;
+  }
   run_owed(boxes);
+}
+
+bool UrgentDispatch::pacing_end_due() const {
+  if (!hooks_.pacing_owed || !hooks_.end_owed_pacing || !hooks_.pacing_owed()) return false;
+  return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.result_read && !o.pacing_end_tried; });
+}
+
+bool UrgentDispatch::end_pacing_for_held_reads() {
+  if (!hooks_.pacing_owed || !hooks_.end_owed_pacing || !hooks_.pacing_owed()) return false;
+  bool due = false;
+  for (Owed& o : owed_) {
+    if (!o.result_read || o.pacing_end_tried) continue;
+    o.pacing_end_tried = true;  // a refused end stays owed for the read itself
+    due = true;
+  }
+  if (!due) return false;
+  // As an urgent call: nothing else runs inside its waits, and the box on screen is not its own.
+  running_ = true;
+  box_at_start_ = hooks_.box_on_top ? hooks_.box_on_top() : nullptr;
+  {
+    std::optional<GateLentToUrgent> lent;
+    if (st_.command_running) lent.emplace(st_);
+    hooks_.end_owed_pacing();
+  }
+  running_ = false;
+  return true;
 }
 
 bool UrgentDispatch::waits_for_clinician() const {

@@ -12,7 +12,7 @@
 // only above a question (which stays open for the clinician's own answer; when an exchange waits
 // on it, the gate is lent to the urgent call, link/exchange_gate.h) and a window the clinician
 // works in; the read after the interface's own set waits until no box or dialog loop runs, and
-// never takes a question away.
+// never takes a question away, but temporary pacing still owed ends at once while it waits.
 
 #include <QObject>
 #include <QTimer>
@@ -35,6 +35,11 @@ class UrgentDispatch : public QObject {
     std::function<void(std::span<const std::uint8_t>)> receive;
     // Ends the threshold test and temporary pacing for the urgent set.
     std::function<void()> end_open_tests;
+    // Whether some implant may still pace at the temporary rate, and the end of that pacing on
+    // the implant the interface names under the wand (with nobody named, the end of each owing
+    // implant's kind): no box of its own.
+    std::function<bool()> pacing_owed;
+    std::function<void()> end_owed_pacing;
     // The program's message box on screen (not the question about closing), and its Cancel: the
     // box an exchange that holds the gate waits on.
     std::function<bool()> box_open;
@@ -74,6 +79,9 @@ class UrgentDispatch : public QObject {
   void bytes_taken(std::span<const std::uint8_t> bytes);
   // An urgent call (the clinician's, or the read after the interface's own set) runs now.
   bool call_running() const { return running_; }
+  // A read after the interface's own set is owed and some implant may still pace: the end of that
+  // pacing has not been tried for it yet.
+  bool pacing_end_due() const;
 
  private:
   struct Owed {
@@ -85,6 +93,8 @@ class UrgentDispatch : public QObject {
     int entry = 0;
     // The clinician's urgent call, begun after this was owed, has read the implant since.
     bool read_since = false;
+    // The read after the interface's own set has had the end of owed pacing sent while it waited.
+    bool pacing_end_tried = false;
     int number = 0;  // in the order owed
   };
   // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
@@ -92,6 +102,9 @@ class UrgentDispatch : public QObject {
   void look();
   // The box on top tells the clinician an answer was void: the interface's read waits for it.
   bool waits_for_clinician() const;
+  // A read after the interface's own set waits behind a box: temporary pacing still owed ends
+  // now, once for each such set. True when the end was tried.
+  bool end_pacing_for_held_reads();
   // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
   // clinician's first.
   void run_owed(bool boxes);
