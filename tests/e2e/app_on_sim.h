@@ -114,8 +114,16 @@ inline QString image_differs(const std::vector<int>& want, const std::vector<int
 struct Bits {
   int element, keep, set;
 };
+// A control line the simulator took: false when it was refused (logged as not understood), as
+// a swap to a serial number that does not identify the family is, the implant staying as it was.
+inline bool control_taken(RunningSim& sim, const std::string& line) {
+  const std::string refused = "control: " + line + " : not understood";
+  const int before = count_of(sim.log_text(), refused);
+  return control(sim, line) && count_of(sim.log_text(), refused) == before;
+}
+
 inline bool put_implant(RunningSim& sim, int family, int serial, std::vector<Bits> bits = {}) {
-  if (!control(sim, "swap " + std::to_string(family) + " " + std::to_string(serial))) return false;
+  if (!control_taken(sim, "swap " + std::to_string(family) + " " + std::to_string(serial))) return false;
   if (bits.empty()) return true;
   const std::vector<int> image = sim_image(sim);
   for (const Bits& b : bits) {

@@ -85,6 +85,10 @@ TEST(SimShelf, ASwapKeptNamesTheImplantInTheLog)
     s.command("swap-kept 10 1234");  // 1234 does not identify family 10: refused, implant kept
     EXPECT_TRUE(s.log_has("swap-kept 10 1234 : not understood", 10000));
     EXPECT_EQ(implant_line(s).rfind("family 28 ", 0), 0u);
+    s.command("swap 2 9020");  // 9020 does not identify family 2: refused, implant kept
+    EXPECT_TRUE(s.log_has("swap refused: serial number 9020 does not identify family 2", 10000));
+    EXPECT_TRUE(s.log_has("control: swap 2 9020 : not understood", 10000));
+    EXPECT_EQ(implant_line(s).rfind("family 28 ", 0), 0u);
 }
 
 // The wand moves right after a given request: the reply to it still names the implant before,
