@@ -440,7 +440,8 @@ BoxesAround Session::boxes_around(const Moment& m, const QJsonObject& before, co
   if (a.urgent_press) urgent_press_mark_ = m.log_mark;
   a.set_since_press = sim_.log().find(" rx 0B ", urgent_press_mark_) != std::string::npos;
   a.command_runs = after["busy"].toBool();
-  a.restarted = m.event == "kill" || starts(m.event, "down ") || after["exited"].toBool() || before["exited"].toBool();
+  // Killed inside a command or started as the old build too: the press died with the program.
+  a.restarted = ends_program(m.event, after["exited"].toBool()) || before["exited"].toBool();
   return a;
 }
 

@@ -130,7 +130,11 @@ void SimFacts::line(const std::string& l) {
   if ((t.rfind("device ", 0) == 0 || t.rfind("now ", 0) == 0) && parse_implant(t, im)) {
     set_image(im);
     ++wand_changes;
-    if (t.rfind("device ", 0) == 0) device = true;
+    if (t.rfind("device ", 0) == 0) {
+      device = true;
+      // An interface come back starts with nothing queued.
+      to_go_out_.clear();
+    }
     return;
   }
   const Identity who{under_wand.model_id, under_wand.serial};
@@ -184,17 +188,20 @@ void SimFacts::line(const std::string& l) {
       r.late = t.find(" delayed ") != std::string::npos;
       r.whole = !r.dropped && t.find("spoiled") == std::string::npos && t.find("data bytes") == std::string::npos &&
                 t.find("left out") == std::string::npos;
+      if (!r.dropped) to_go_out_.push_back(received.size() - 1);
     }
   }
-  // A reply gone out whole: the oldest of that request's replies still to go.
+  // A reply gone out whole: the interface sends its replies in the order it made them, so it is
+  // the oldest still queued (of that request's code, should a reply have been missed).
   if (t.rfind("reply to request ", 0) == 0 && t.size() >= 19) {
     const int code = std::stoi(t.substr(17, 2), nullptr, 16);
-    for (SimRequest& r : received)
-      if (r.code == code && r.replied && !r.dropped && !r.out) {
-        r.out = true;
-        r.out_line = lines;
-        break;
-      }
+    const auto it = std::find_if(to_go_out_.begin(), to_go_out_.end(),
+                                 [&](std::size_t i) { return received[i].code == code; });
+    if (it != to_go_out_.end()) {
+      received[*it].out = true;
+      received[*it].out_line = lines;
+      to_go_out_.erase(it);
+    }
     return;
   }
   if (t.find("dropped on request") != std::string::npos || t.find("spoiled") != std::string::npos ||
@@ -209,8 +216,16 @@ void SimFacts::line(const std::string& l) {
     urgent_event_line_ = lines;
     urgent_event_sent_ = t.find("not sent") == std::string::npos;
   }
-  if (t == "device closed: the interface is gone") device = false;
-  if (t == "the client closed the device") port_closed_line = lines;
+  // The interface drops the replies still queued when the client closes its end or the device
+  // goes: they never go out (a program killed before its reply left).
+  if (t == "device closed: the interface is gone") {
+    device = false;
+    to_go_out_.clear();
+  }
+  if (t == "the client closed the device") {
+    port_closed_line = lines;
+    to_go_out_.clear();
+  }
   if (t == "control: wand off") wand_on = false;
   if (t == "control: wand on") wand_on = true;
   if (t == "control: implant off") implant_on = false;

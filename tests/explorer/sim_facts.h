@@ -3,6 +3,7 @@
 // at each point, which requests it accepted from which implant (programming, urgent sets,
 // threshold steps), and the interface's state (device there, wand and implant on).
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,6 +146,8 @@ class SimFacts {
   std::size_t kill_from_event_ = 0;  // and urgent events
   std::size_t urgent_event_line_ = 0;  // the result event just logged, before its control line
   bool urgent_event_sent_ = false;
+  // Of `received`, those whose reply is made and queued at the interface, oldest first.
+  std::deque<std::size_t> to_go_out_;
 };
 
 }  // namespace explorer

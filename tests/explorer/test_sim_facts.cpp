@@ -159,6 +159,57 @@ TEST(ExplorerSimFacts, EveryRequestKeepsWhatBecameOfItsReply) {
   EXPECT_FALSE(f.received[3].out);
 }
 
+// A reply is gone out when the interface says so, and it is the one it made first among those
+// still queued: the interface sends them in order, and drops those queued when the client closes
+// its end or the device goes (a program killed before its reply left). A reply that never went
+// out earlier must not take a later one's line: a step taken and answered was counted as never
+// answered, the implant's change as unknown to the program.
+TEST(ExplorerSimFacts, AReplyGoneOutIsTheOneItAnswers) {
+  const auto step = [](const char* at) {
+    return std::string(at) + " rx 04 1E 27 : programming: 11 bytes stored\n" + at + " reply 04 01 04 AA BB FF\n";
+  };
+  const auto wire = [](const char* at, const char* code) {
+    return std::string(at) + " reply to request " + code + " on the wire\n";
+  };
+  const std::string killed = "08:00:01.500 the client closed the device\n08:00:02.000 a client opened the device\n";
+  const std::string read = "08:00:03.000 rx 01 27 : interrogation\n08:00:03.000 reply 04 02 01 AA BB FF\n";
+  struct Case {
+    const char* name;
+    std::string log;        // after the start line
+    std::vector<bool> out;  // of every request, in order
+  };
+  const Case cases[] = {
+      {"killed before the reply left, a later step answered",
+       step("08:00:01.000") + killed + step("08:00:04.000") + wire("08:00:04.050", "04"), {false, true}},
+      {"the interface gone before it left, then back",
+       step("08:00:01.000") + "08:00:01.500 device closed: the interface is gone\n"
+           "08:00:02.000 device /dev/pts/10 is back, family 28 model_id 28 serial 4660 image 01 02\n" +
+           step("08:00:04.000") + wire("08:00:04.050", "04"),
+       {false, true}},
+      // Two kills, then a connection with three steps all answered: before the mend its last two
+      // stayed unanswered, the first two lines taken by the replies the kills had dropped.
+      {"every reply inside one connection after kills",
+       step("08:00:01.000") + killed + step("08:00:02.100") + killed + step("08:00:04.000") +
+           wire("08:00:04.050", "04") + step("08:00:05.000") + wire("08:00:05.050", "04") + step("08:00:06.000") +
+           wire("08:00:06.050", "04"),
+       {false, false, true, true, true}},
+      {"in the order made, other codes between",
+       step("08:00:01.000") + read + wire("08:00:03.050", "04") + wire("08:00:03.060", "01"), {true, true}},
+      {"a dropped reply never goes out",
+       "08:00:01.000 rx 04 1E 27 : programming: 11 bytes stored\n"
+       "08:00:01.000 reply 04 01 04 AA BB FF dropped on request\n" +
+           step("08:00:02.000") + wire("08:00:02.050", "04"),
+       {false, true}},
+  };
+  for (const Case& c : cases) {
+    SimFacts f;
+    f.take(kStart + c.log);
+    ASSERT_EQ(f.received.size(), c.out.size()) << c.name;
+    for (std::size_t i = 0; i < c.out.size(); ++i)
+      EXPECT_EQ(f.received[i].out, c.out[i]) << c.name << ", request " << i;
+  }
+}
+
 struct KillCase {
   const char* name;
   std::string log;      // after the start line
