@@ -76,6 +76,8 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
   // sent in the same press as the last step, at the test's limit).
   // An image set by no programming (Writer::none) changes the bits, and ends what is owed only
   // where it leaves nothing of the test.
+  // A step since the restart sends its values anew: they are the test's again.
+  if (by == Writer::step) unread_since_restart_.erase(who);
   if (by != Writer::none) programmed_unseen(who, by);
   else if (left_on_test(who, after).empty()) tested_.erase(who);
   // (What was set since the test began, by another programming or outside, is not the test's.)
@@ -105,6 +107,19 @@ void ImplantLedger::written_with_others(const Identity& who, std::size_t byte, i
 void ImplantLedger::programmed_unseen(const Identity& who, Writer by) {
   if (by == Writer::step) tested_.insert(who);
   else tested_.erase(who);
+}
+
+void ImplantLedger::restarted() { unread_since_restart_.insert(tested_.begin(), tested_.end()); }
+
+void ImplantLedger::read(const Identity& who, const std::vector<std::uint8_t>& image,
+                         const std::vector<std::uint8_t>& urgent_set) {
+  if (!unread_since_restart_.erase(who) || urgent_set.empty() || image.size() < urgent_set.size() ||
+      !std::equal(urgent_set.begin(), urgent_set.end(), image.begin()))
+    return;
+  // An urgent set writes every programmed byte: none still holds a value of the test's own.
+  std::vector<bool>& since = set_since_test_[who];
+  since.assign(std::max(since.size(), image.size()), true);
+  tested_.erase(who);
 }
 
 void ImplantLedger::power_on_set(const Identity& who, std::size_t bytes) {

@@ -44,6 +44,13 @@ class ImplantLedger {
   void programmed_unseen(const Identity& who, Writer by);
   // `who` took an urgent set or a reset: the power-on values, every one the clinician's.
   void power_on_set(const Identity& who, std::size_t bytes);
+  // The program started again: while none listened, the interface's own key may have put its
+  // urgent set into any implant holding a test's values (the program cannot know it did not).
+  void restarted();
+  // The program read `who`, holding `image`. After a restart, an implant holding its family's
+  // urgent set (`urgent_set`, its programmed bytes) byte for byte may have taken it: nothing a step
+  // left there is evidence of the test any more. Any other image is evidence again.
+  void read(const Identity& who, const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& urgent_set);
   // The implants holding values a step left, with no End or other programming since.
   const std::set<Identity>& tested() const { return tested_; }
   // What `who`, holding `image`, still holds of a test: every bit a step set last (in a byte no
@@ -61,6 +68,8 @@ class ImplantLedger {
  private:
   std::map<Identity, std::vector<Writer>> bits_;
   std::set<Identity> tested_;
+  // Implants on test values when the program last started, not read or stepped since.
+  std::set<Identity> unread_since_restart_;
   // The image before the first step of the test whose values may still be held.
   std::map<Identity, std::vector<std::uint8_t>> before_test_;
   // The bytes a programming other than the test's changed since it began: a value is a field,

@@ -84,6 +84,8 @@ bool Session::start_program(QJsonObject& report, QString& why) {
   typed_unsaved_.clear();
   confirmation_for_.clear();
   confirmed_for_ = {0, 0};
+  // Started again: the interface's own key may have reached any implant while none listened.
+  if (programs_ > 0) ledger_.restarted();
   app_ = std::make_unique<AppProcess>();
   ++programs_;
   program_ended_ = false;

@@ -13,6 +13,7 @@
 #include "session.h"
 #include "dual_image.h"
 #include "status_bits.h"
+#include "sim/families.h"
 
 namespace explorer {
 
@@ -292,7 +293,16 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
       ledger_.power_on_set(id, image_bytes(facts_.implants[id].image).size());
       left_by_change_[id] = facts_.implants[id].image;
     }
-    if (a.interrogations > was.interrogations && id == in_hand) read_now_.insert(id);
+    if (a.interrogations > was.interrogations && id == in_hand) {
+      read_now_.insert(id);
+      // The urgent set of a family whose steps program the implant, as the simulator writes it.
+      std::vector<std::uint8_t> urgent_set;
+      const SimImplant& im = facts_.implants[id];
+      if (const sim::Family* f = sim::find_family(im.family); f && f->test_by_programming)
+        urgent_set.assign(f->power_on.begin(),
+                          f->power_on.begin() + std::min<std::ptrdiff_t>(f->param_bytes, std::ptrdiff_t(f->power_on.size())));
+      ledger_.read(id, image_bytes(im.image), urgent_set);
+    }
     coverage_.add("threshold steps taken", a.steps - was.steps + (by == Writer::step ? programmings : 0));
     coverage_.add("threshold Ends taken", by == Writer::end ? programmings : 0);
   }

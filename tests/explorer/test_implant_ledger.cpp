@@ -177,3 +177,39 @@ TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
 }
 
 }  // namespace
+
+// Seed 99013: family 5's step sent its row's 5.0 V over a programmed 2.5 V, which left the image
+// its urgent set writes byte for byte; the program was killed and started again. No read can tell
+// that image from the urgent set the interface's own key may have written while no program
+// listened, so the read after the restart leaves nothing of the test; an image that differs from
+// the urgent set anywhere still holds the test's values, and so does one read with no restart
+// between, or stepped again after the restart.
+TEST(ExplorerImplantLedger, AReadAfterARestartFindingTheUrgentSetLeavesNoTestValue) {
+  const Identity id{6, 9020};
+  const std::vector<std::uint8_t> urgent{0x65, 0x20, 0x00};
+  const std::vector<std::uint8_t> before{0x65, 0x60, 0x00};
+  struct Case {
+    const char* what;
+    bool restarted;
+    bool stepped_since;
+    std::vector<std::uint8_t> read;
+    bool left;
+  };
+  const Case cases[] = {
+      {"the urgent set byte for byte after a restart", true, false, urgent, false},
+      {"another byte than the urgent set's after a restart", true, false, {0x65, 0x20, 0x01}, true},
+      {"the urgent set byte for byte, no restart", false, false, urgent, true},
+      {"the urgent set byte for byte, stepped again since the restart", true, true, urgent, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImplantLedger ledger;
+    ledger.programmed(id, before, c.read, Writer::step);
+    ASSERT_TRUE(ledger.tested().count(id));
+    if (c.restarted) ledger.restarted();
+    if (c.stepped_since) ledger.programmed(id, c.read, c.read, Writer::step);
+    ledger.read(id, c.read, urgent);
+    EXPECT_EQ(!ledger.left_on_test(id, c.read).empty(), c.left);
+    EXPECT_EQ(ledger.tested().count(id) == 1, c.left);
+  }
+}
