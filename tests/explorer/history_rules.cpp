@@ -81,8 +81,11 @@ RecordingWatch watch_recordings(bool watching, const std::vector<SimRequest>& re
                                (r.note == "identification" || r.programming() ||
                                 r.note.rfind("threshold test started", 0) == 0);
     if (in_hand_shown) w = {false, false};
+    // Only what reached the program counts: a refusal dropped or spoiled on the way is a telemetry
+    // error to it, no sign of another implant.
+    const bool refused_heard = gone_out && r.refused_as_another();
     const bool another_named = hand && gone_out && r.note == "identification" && r.who != in_hand;
-    if ((r.refused_as_another() || another_named) && !w.watching) w = {true, true};
+    if ((refused_heard || another_named) && !w.watching) w = {true, true};
   }
   return w;
 }

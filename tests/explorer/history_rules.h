@@ -51,10 +51,10 @@ Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& 
 // 17: whether the recordings are watched (none may grow unless a question names its implant)
 // after the requests of one event (`received`, those from line `first_line` on, in the interface's
 // order). A watch begins when the implant under the wand refuses a request as another implant's,
-// or an identification names another one than the implant in hand (`in_hand`). It ends with a
-// whole read, or once the implant in hand is shown under the wand again: an identification naming
-// it, or a request addressed to it (a programming, the test's first step) that it took, each
-// reply gone out whole. `began`: the watch on at the end began in this event (the sizes are
+// or an identification names another one than the implant in hand (`in_hand`), its reply gone
+// out whole (the program could know). It ends with a whole read, or once the implant in hand is
+// shown under the wand again: an identification naming it, or a request addressed to it (a
+// programming, the test's first step) that it took, each reply gone out whole. `began`: the watch on at the end began in this event (the sizes are
 // taken now).
 struct RecordingWatch {
   bool watching = false;

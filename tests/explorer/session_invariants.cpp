@@ -151,7 +151,7 @@ std::map<QString, qint64> Session::recording_sizes() const {
 // 17: once the implant under the wand has refused a request as another implant's (at any
 // refusal point: a programming, a statistics read, an implant data read, the impedance, a test
 // step, the clock, ...), or an identification named another implant than the one in hand (a
-// step the program then holds back), no recording grows (the ECG's, the markers', the threshold
+// step the program then holds back), the reply heard whole, no recording grows (the ECG's, the markers', the threshold
 // test's) unless a question names its implant; until an implant is read whole again, or the
 // implant in hand is shown under the wand again (named by an identification, or taking a request
 // addressed to it): the stream is its patient's then, and its recordings go on.

@@ -274,10 +274,11 @@ TEST(ExplorerHistoryRules, AReadAfterTheUrgentSetTakesTheImplantInHandBack) {
 }
 
 // 17: the recordings are watched from a refusal as another implant's (or another one named under
-// the wand) until a whole read, or until the implant in hand is shown under the wand again. Seed
-// 96013 broke the invariant when 26/100 in hand, back under the wand, took the test's next step
-// (a programming addressed to it) and its threshold recording went on: the watch then lasted
-// until a read.
+// the wand), its reply gone out whole, until a whole read, or until the implant in hand is shown
+// under the wand again. Seed 96013 broke the invariant when 26/100 in hand, back under the wand,
+// took the test's next step (a programming addressed to it) and its threshold recording went on:
+// the watch then lasted until a read. Seed 99003 broke it on a refusal whose reply was dropped:
+// the program heard only a telemetry error, and recorded on.
 TEST(ExplorerHistoryRules, TheRecordingsAreWatchedUntilTheImplantInHandIsShownAgain) {
   const Identity in_hand{26, 100}, other{26, 9020};
   const auto request = [](const Identity& who, std::size_t line, const char* note, bool out = true) {
@@ -293,6 +294,10 @@ TEST(ExplorerHistoryRules, TheRecordingsAreWatchedUntilTheImplantInHandIsShownAg
   const auto named_other = request(other, 11, "identification");
   const auto named_in_hand = request(in_hand, 12, "identification");
   const auto step_taken = request(in_hand, 12, "programming: 11 bytes stored");
+  // Seed 99003: the refusal's reply dropped on request; the program saw only a telemetry error.
+  auto refusal_dropped = request(other, 10, "interrogation addressed to another implant", false);
+  refusal_dropped.whole = false;
+  refusal_dropped.dropped = true;
   struct Case {
     const char* name;
     bool watching;
@@ -305,6 +310,9 @@ TEST(ExplorerHistoryRules, TheRecordingsAreWatchedUntilTheImplantInHandIsShownAg
       {"an identification naming another begins it", false, {named_other}, 1, true, true},
       {"a second refusal while watched keeps the sizes taken", true, {refused}, 1, true, false},
       {"a refusal before the event is not this event's", false, {refused}, 11, false, false},
+      {"a refusal whose reply was dropped: the program never heard it", false, {refusal_dropped}, 1, false, false},
+      {"a refusal whose reply has not gone out yet", false,
+       {request(other, 10, "programming addressed to another implant", false)}, 1, false, false},
       {"a whole read of any implant ends it", true, {request(other, 12, "interrogation")}, 1, false, false},
       {"the implant in hand takes a programming addressed to it", true, {step_taken}, 1, false, false},
       {"the implant in hand takes the test's first step", true,
