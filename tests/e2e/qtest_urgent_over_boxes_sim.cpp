@@ -346,10 +346,20 @@ class UrgentOverBoxes : public QObject {
     qunsetenv("XDG_DATA_HOME");
   }
 
+  // {the question answered at once, Urgent clicked again while it stands}.
+  void aReportOfTheImplantBeforeClosesOfferingItsTypedData_data() {
+    QTest::addColumn<bool>("urgent_again");
+    QTest::newRow("answered") << false;
+    QTest::newRow("urgent again over it") << true;
+  }
+
   // The report of A open with a patient name typed and not saved, B of the same family under the
   // wand: Urgent by the mouse sets B, the read names B, and the session's end closes A's report,
-  // offering the typed name for A's record, where YES keeps it; B's record gets nothing.
+  // offering the typed name for A's record, where YES keeps it; B's record gets nothing. The
+  // question is not the urgent call's to wait on: Urgent clicked again while it stands puts a
+  // second set on the wire before the clinician answers it.
   void aReportOfTheImplantBeforeClosesOfferingItsTypedData() {
+    QFETCH(bool, urgent_again);
     constexpr int kOther = 4661;
     QTemporaryDir data;
     QVERIFY(data.isValid());
@@ -365,8 +375,12 @@ class UrgentOverBoxes : public QObject {
 
     e2e::BoxTexts texts;
     qApp->installEventFilter(&texts);
+    // 0: the report to open; 1: Urgent clicked; 2: the question asked; 3: answered after a second
+    // set went out above it.
     int phase = 0;
     QString other_record;
+    QPointer<MessageBoxDialog> question;
+    std::size_t frames_at_question = 0;
     QElapsedTimer since;
     since.start();
     QTimer watch;
@@ -374,7 +388,8 @@ class UrgentOverBoxes : public QObject {
     QObject::connect(&watch, &QTimer::timeout, [&] {
       ReportWindow* r = a.app().report_window();
       if (since.elapsed() > 2 * kLoadedWaitMs) {
-        shown.close_unanswered();
+        // Given up: YES lets the report close, whose loop the toolbar's click still runs in.
+        if (shown.visible()) shown.current()->press_first();
         if (r) r->close();
         return;
       }
@@ -389,21 +404,33 @@ class UrgentOverBoxes : public QObject {
       if (phase == 1 && shown.visible()) {
         phase = 2;
         other_record = a.st().log_base_path + QStringLiteral(".imd");
+        if (!urgent_again) return shown.current()->press_first();
+        question = shown.current();
+        frames_at_question = e2e::received(a.sim().log_text()).frames.size();
+        QTimer::singleShot(0, urgent, [urgent] { click(urgent); });
+        return;
+      }
+      // The second set on the wire, the question still unanswered on top: now it is answered.
+      if (phase == 2 && urgent_again && question && shown.current() == question.data() &&
+          e2e::last_urgent_at(e2e::received(a.sim().log_text()), frames_at_question) != 0) {
+        phase = 3;
         shown.current()->press_first();
       }
     });
     watch.start();
     QVERIFY(a.toolbar(17));
-    QTRY_VERIFY_WITH_TIMEOUT(phase == 2 && !a.st().command_running && !shown.visible(), 3 * kLoadedWaitMs);
+    const int answered_at = urgent_again ? 3 : 2;
+    QTRY_VERIFY_WITH_TIMEOUT(phase == answered_at && !a.st().command_running && !shown.visible(), 3 * kLoadedWaitMs);
     watch.stop();
     qApp->removeEventFilter(&texts);
 
-    QCOMPARE(phase, 2);
+    QCOMPARE(phase, answered_at);
     QVERIFY(!a.app().report_window() || !a.app().report_window()->isVisible());
     QCOMPARE(a.st().serial_no, kOther);
     const std::map<QString, int> entries = e2e::entries_by_implant(kUrgentOk);
     QCOMPARE(entries.size(), std::size_t(1));
     QCOMPARE(entries.begin()->first, QString::number(a.st().model_id) + "/" + QString::number(kOther));
+    QCOMPARE(entries.begin()->second, urgent_again ? 2 : 1);
     QCOMPARE(e2e::sim_image(a.sim()), power_on);
     QCOMPARE(texts.texts.size(), 1);
     QVERIFY2(texts.texts[0] == kOfferedFor4660, qPrintable(QString(texts.texts[0]).replace(QChar(10), QStringLiteral("\\n"))));

@@ -1235,15 +1235,24 @@ void ProgrammerApp::close_implant_windows(ReportCloseCause cause) {
   };
   for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, viewer_})
     close_when_free(win);
+  // A window that asks about what was typed in it never asks inside an urgent call (the session
+  // may end in one, a read there naming another implant): the next Urgent would wait on the
+  // question. It asks once no urgent call runs or is owed; the document stays its implant's.
+  const auto close_asking = [this](QWidget* win, std::function<void()> close) {
+    if (!st_.urgent_waits && !(urgent_ && urgent_->call_running())) return blocking::when_free(win, std::move(close));
+    waiting_boxes_->put_off_close(win, [win = QPointer<QWidget>(win), close = std::move(close)] {
+      if (win) blocking::when_free(win, close);
+    });
+  };
   // A record typed in the implant data window and not written is asked about, naming its implant.
   if (implant_data_)
-    blocking::when_free(implant_data_, [this, w = implant_data_, cause] {
+    close_asking(implant_data_, [this, w = implant_data_, cause] {
       if (w) w->close_by_program(close_cause_text(cause), kept_records_);
     });
   close_when_free(stats_opener_.open_window());
   // The report and its follow-up sheet are the previous implant's.
   if (report_)
-    blocking::when_free(report_, [report = report_, cause] {
+    close_asking(report_, [report = report_, cause] {
       if (report) report->close_by_program(cause);
     });
   pickers_->close_all();

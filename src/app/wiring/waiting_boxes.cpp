@@ -30,6 +30,15 @@ void WaitingBoxes::put_off_dialog(QObject* context, std::function<void()> again)
   add(std::move(w));
 }
 
+void WaitingBoxes::put_off_close(QObject* window, std::function<void()> close) {
+  qCInfo(lcCommands) << "a window's close put off until the urgent call has ended";
+  Waiting w;
+  w.again = std::move(close);
+  w.context = window;
+  w.close = true;
+  add(std::move(w));
+}
+
 void WaitingBoxes::hold(const MessageRequest& request, bool rule_report) {
   qCInfo(lcCommands) << "a display update's box held until the exchange or urgent call has ended";
   Waiting w;
@@ -48,6 +57,7 @@ void WaitingBoxes::add(Waiting w) {
 }
 
 bool WaitingBoxes::still_stands(const Waiting& w) const {
+  if (w.close) return !w.context.isNull();
   if (now_.session() != w.session) return false;
   if (w.dialog) return !w.context.isNull();
   if (w.again && (w.under_urgent || now_.urgent_calls() != w.urgent_calls)) return false;

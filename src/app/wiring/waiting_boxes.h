@@ -38,6 +38,9 @@ class WaitingBoxes : public QObject {
   void put_off(std::function<void()> again);
   // An action of `context` (a window) that asks in a dialog, put off while an urgent call runs.
   void put_off_dialog(QObject* context, std::function<void()> again);
+  // The close of `window`, which may ask about what was typed in it, put off while an urgent call
+  // runs or is owed: the session it belonged to has ended already, so it goes only with the window.
+  void put_off_close(QObject* window, std::function<void()> close);
   // A display update's report held; `rule_report`: the report of the rule check that runs now.
   void hold(const MessageRequest& request, bool rule_report);
   bool empty() const { return waiting_.empty(); }
@@ -47,6 +50,7 @@ class WaitingBoxes : public QObject {
     std::function<void()> again;
     QPointer<QObject> context;  // of a dialog's action: it goes with its window
     bool dialog = false;
+    bool close = false;  // a window's close: it outlives the session it ended
     std::optional<MessageRequest> report;
     bool rule_report = false;
     int session = 0;
