@@ -27,6 +27,10 @@ WriterVerdict programming_writer(const WriterClues& c) {
   return {Writer::clinician};
 }
 
+Writer next_test_action(Writer last, bool test_open, Writer by, int requests_sent) {
+  return test_open && (by == Writer::step || by == Writer::end) && requests_sent > 0 ? by : last;
+}
+
 bool program_still_runs(bool ran, bool pressed, bool busy_after) { return busy_after && (ran || pressed); }
 
 }  // namespace explorer

@@ -34,6 +34,11 @@ struct WriterVerdict {
 
 WriterVerdict programming_writer(const WriterClues& c);
 
+// What the open test last sent, after an event the writer judged: only an event that put a
+// programming request on the wire (taken or refused) changes it; a click in the test window under
+// a box sends nothing, and the box's Retry sends again what went before it.
+Writer next_test_action(Writer last, bool test_open, Writer by, int requests_sent);
+
 // Whether a Program press's command still runs after an event: pressed in it or earlier, with a
 // command holding the program after it.
 bool program_still_runs(bool ran, bool pressed, bool busy_after);

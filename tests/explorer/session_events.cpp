@@ -225,8 +225,9 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   const WriterVerdict verdict = writer_of(m, before);
   const Writer by = verdict.by;
   const bool test_open = !window_of(before, "ThresholdWindow").isEmpty();
-  if (test_open && (by == Writer::step || by == Writer::end)) last_test_action_ = by;
-  if (requests_since(m, 4) > 0) last_sender_ = by;
+  const int sent = requests_since(m, 4);
+  last_test_action_ = next_test_action(last_test_action_, test_open, by, sent);
+  if (sent > 0) last_sender_ = by;
   // A test's step or End and a Program press in one event (one inside the other's command): each
   // programming may be either's, and is logged as either's.
   const QString& d = m.did;

@@ -25,7 +25,16 @@ const QString kEndNotTakenBox = QStringLiteral(
 struct WriterEvent {
   WriterClues clues;
   bool busy_after = false;  // a command holds the program after the event
+  int requests = 1;         // programming requests the event put on the wire
 };
+
+WriterEvent test_button(const char* button, int requests) {
+  WriterEvent e;
+  e.clues.test_open = true;
+  e.clues.did = QStringLiteral("clicked QPushButton  '%1'").arg(button);
+  e.requests = requests;
+  return e;
+}
 
 WriterEvent program_pressed() {
   WriterEvent e;
@@ -68,12 +77,14 @@ class ProgrammingWriter : public ::testing::TestWithParam<WriterCase> {};
 TEST_P(ProgrammingWriter, LastEventsProgrammings) {
   const WriterCase& k = GetParam();
   bool runs = false;
+  Writer last_test_action = Writer::step;
   explorer::WriterVerdict v;
   for (WriterEvent e : k.events) {
     e.clues.program_runs = runs;
-    e.clues.last_test_action = Writer::step;
+    e.clues.last_test_action = last_test_action;
     v = programming_writer(e.clues);
     runs = program_still_runs(runs, e.clues.program_press, e.busy_after);
+    last_test_action = explorer::next_test_action(last_test_action, e.clues.test_open, v.by, e.requests);
   }
   EXPECT_EQ(v.by, k.by);
   EXPECT_EQ(v.either, k.either);
@@ -92,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         // the test last sent.
         WriterCase{"test_box_answered", {box_answered(kEndRefusedBox, "Cancel", false)}, Writer::end, false},
         WriterCase{"test_box_retried", {box_answered(kEndRefusedBox, "Retry", false)}, Writer::step, false},
+        // Seed 99015: Start's step refused, End clicked in the window under the box (nothing sent),
+        // Retry: the step goes again, and it is the step's; after an End that went out, the End's.
+        WriterCase{"end_clicked_under_the_steps_refusal",
+                   {test_button("Start", 1), test_button("End", 0), box_answered(kEndRefusedBox, "Retry", false)},
+                   Writer::step, false},
+        WriterCase{"end_refused_then_retried",
+                   {test_button("Start", 1), test_button("End", 1), box_answered(kEndRefusedBox, "Retry", false)},
+                   Writer::end, false},
         // The press's command over before the test's box stood: the answer is the test's again.
         WriterCase{"program_over_before_the_box",
              {[] { WriterEvent e = program_pressed(); e.busy_after = false; return e; }(), box_answered(kEndRefusedBox, "Cancel", false)},
