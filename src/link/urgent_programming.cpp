@@ -407,6 +407,8 @@ QString urgent_not_made_text(bool set_sent) {
       "interface and press Urgent again.");
 }
 
+bool interface_test_may_run(const ProgramState& st) { return interface_test_owed(st); }
+
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c) {
   ProgramState& st = c.st;
   if (!interface_test_owed(st)) return CommandEnd::Done;

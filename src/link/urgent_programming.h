@@ -43,6 +43,9 @@ QString urgent_not_made_text(bool set_sent);
 // the test is given back over the set. Sends nothing when no such End is owed.
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c);
 
+// Some implant owes the End of a threshold test the interface runs: the interface may still run it.
+bool interface_test_may_run(const ProgramState& st);
+
 // After an accepted urgent set another implant (serial number `after`) was named or read than the
 // one named just before the set (`named`), and the clinician has not said which took it: the set
 // stays owed as not confirmed.

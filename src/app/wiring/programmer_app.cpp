@@ -1043,6 +1043,16 @@ void ProgrammerApp::wire_handlers() {
     }
     window_->refresh();
   };
+  urgent.interface_test_owed = [this] { return interface_test_may_run(st_) && link_.is_open(); };
+  urgent.end_interface_test = [this] {
+    try {
+      CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      end_interface_test_after_urgent_result(c);
+    } catch (const std::exception& e) {
+      report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);
+    }
+    window_->refresh();
+  };
   urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
   urgent.close_box = [this] { box_.close_unanswered(); };
   urgent.box_on_top = [this]() -> const void* { return box_.visible() ? box_.current() : nullptr; };

@@ -173,12 +173,18 @@ void UrgentDispatch::look() {
 }
 
 bool UrgentDispatch::pacing_end_due() const {
-  if (!hooks_.pacing_owed || !hooks_.end_owed_pacing || !hooks_.pacing_owed()) return false;
+  const bool pacing = hooks_.pacing_owed && hooks_.end_owed_pacing && hooks_.pacing_owed();
+  const bool test = hooks_.interface_test_owed && hooks_.end_interface_test && hooks_.interface_test_owed();
+  if (!pacing && !test) return false;
   return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.result_read && !o.pacing_end_tried; });
 }
 
 bool UrgentDispatch::end_pacing_for_held_reads() {
-  if (!hooks_.pacing_owed || !hooks_.end_owed_pacing || !hooks_.pacing_owed()) return false;
+  // The interface's threshold test runs on over the set as pacing does, whichever implant is
+  // under the wand: its end goes out above the box too.
+  const bool pacing = hooks_.pacing_owed && hooks_.end_owed_pacing && hooks_.pacing_owed();
+  const bool test = hooks_.interface_test_owed && hooks_.end_interface_test && hooks_.interface_test_owed();
+  if (!pacing && !test) return false;
   bool due = false;
   for (Owed& o : owed_) {
     if (!o.result_read || o.pacing_end_tried) continue;
@@ -192,7 +198,8 @@ bool UrgentDispatch::end_pacing_for_held_reads() {
   {
     std::optional<GateLentToUrgent> lent;
     if (st_.command_running) lent.emplace(st_);
-    hooks_.end_owed_pacing();
+    if (pacing) hooks_.end_owed_pacing();
+    if (test) hooks_.end_interface_test();
   }
   running_ = false;
   return true;

@@ -40,6 +40,10 @@ class UrgentDispatch : public QObject {
     // implant's kind): no box of its own.
     std::function<bool()> pacing_owed;
     std::function<void()> end_owed_pacing;
+    // Whether the interface may still run a threshold test some implant owes the End of, and
+    // the interface's end of it: no box of its own.
+    std::function<bool()> interface_test_owed;
+    std::function<void()> end_interface_test;
     // The program's message box on screen (not the question about closing), and its Cancel: the
     // box an exchange that holds the gate waits on.
     std::function<bool()> box_open;
@@ -79,8 +83,8 @@ class UrgentDispatch : public QObject {
   void bytes_taken(std::span<const std::uint8_t> bytes);
   // An urgent call (the clinician's, or the read after the interface's own set) runs now.
   bool call_running() const { return running_; }
-  // A read after the interface's own set is owed and some implant may still pace: the end of that
-  // pacing has not been tried for it yet.
+  // A read after the interface's own set is owed and some implant may still pace (or the
+  // interface may still run a threshold test): the end has not been tried for it yet.
   bool pacing_end_due() const;
 
  private:
@@ -102,8 +106,9 @@ class UrgentDispatch : public QObject {
   void look();
   // The box on top tells the clinician an answer was void: the interface's read waits for it.
   bool waits_for_clinician() const;
-  // A read after the interface's own set waits behind a box: temporary pacing still owed ends
-  // now, once for each such set. True when the end was tried.
+  // A read after the interface's own set waits behind a box: temporary pacing still owed, and a
+  // threshold test the interface may still run, end now, once for each such set. True when an
+  // end was tried.
   bool end_pacing_for_held_reads();
   // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
   // clinician's first.
