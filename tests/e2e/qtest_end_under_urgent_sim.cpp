@@ -16,11 +16,15 @@
 // its set in, and the program ends the interface's test as it does with a record of the current
 // layout. And the same test left running while another implant was read after the start: the
 // toolbar's Urgent (the implant read named before it, or nobody) or the interface's key ends the
-// interface's test all the same, and the tested implant's End stays owed.
+// interface's test all the same, and the tested implant's End stays owed. And the interface's
+// key while the close's question "Do you want to save parameters ?" stands over an End owed (the
+// wand moved to another implant, the close's End not taken there), families 12, 25, 28 and 7 as
+// a neighbour: the interface's test ends while the question stands, the urgent set stands alone.
 // Oracles: the simulator's image of the implant and its test state, the frames it received, the
 // Owed folder by the test's own reader, the implant's command log by the test's own reader and the
 // whole texts of the boxes.
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -31,6 +35,7 @@
 #include "child_program.h"
 #include "command_log_file.h"
 #include "common/families.h"
+#include "link/ui/message_box_window.h"
 #include "owed_end_child.h"
 #include "owed_files.h"
 #include "owed_texts.h"
@@ -286,6 +291,18 @@ void kill_a_program_inside_its_test(RunningSim& sim, const QString& data, int fa
   QVERIFY(child.waitForFinished(kLoadedWaitMs));
   QVERIFY(client_left(sim, 1));
   QVERIFY(owed_folder().count(owed_file) == 1);
+}
+
+const QString kSaveAsked = QStringLiteral("Do you want to save parameters ?");
+
+// The interface's end of its threshold test, received at frame `from` or after.
+bool interface_end_since(RunningSim& sim, std::size_t from) {
+  const Received got = received(sim.log_text());
+  const std::vector<int> end_frame{0x06, 0x03, 0x0D, 0x10, 0x00};
+  for (std::size_t i = from; i < got.frames.size(); ++i)
+    if (got.frames[i].size() >= end_frame.size() && std::equal(end_frame.begin(), end_frame.end(), got.frames[i].begin()))
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -589,6 +606,112 @@ class EndUnderUrgent : public QObject {
     QVERIFY(!in_threshold_test(sim));
     // The tested implant was not under the wand: its End stays owed.
     QVERIFY(owed_folder().count(owed_file) == 1);
+  }
+
+  // The interface's own threshold test started in this run (the tested implant read, one step),
+  // the wand gone over another implant (8/9020), the close's End not taken there and its question
+  // "Do you want to save parameters ?" standing when the interface's own key puts its set into
+  // that implant: the read the set owes waits behind the question, and the interface's test
+  // (every family but 5..8 and 10) must not run on over the set meanwhile. Families whose test the
+  // interface runs (12, 25, 28) and, as a neighbour, one whose test the program steps by
+  // programming (7). While the question stands the interface's end goes out; once it is answered
+  // the simulator reports no test running, the urgent set stands alone in the implant under the
+  // wand (nothing programmed after it), and the End owed from before stays owed to the tested
+  // implant, which took nothing.
+  void theInterfacesTestEndsUnderTheClosingQuestionAfterItsKey_data() {
+    QTest::addColumn<int>("family");
+    for (int family : {12, 25, 28, 7}) QTest::addRow("%d", family) << family;
+  }
+  void theInterfacesTestEndsUnderTheClosingQuestionAfterItsKey() {
+    QFETCH(int, family);
+    const int serial = serial_of(family);
+    const bool interface_runs = !programs(family);
+    constexpr int kOtherFamily = 8, kOtherSerial = 9020;
+    // The set the key puts into the implant under the wand.
+    const std::vector<int> urgent_set = power_on_of(kOtherFamily, kOtherSerial);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    RunningSim sim(options_for(family, serial), false);
+    QVERIFY(sim.opened());
+    const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
+
+    AppOnSim a(sim, /*real_boxes=*/true);
+    MessageBoxWindow& boxes = a.app().message_box_window();
+    // The boxes, from a timer while their loops run: each notice is answered OK, the taker
+    // question No. The close's question brings the key, and stands until the program has heard
+    // the set and (where the interface runs the test) the interface's end has gone out; still
+    // standing long after, it is answered No by the test, late, and the row fails.
+    enum Phase { before_key, key_sent, answered };
+    Phase phase = before_key;
+    std::size_t frames_from = 0;
+    QElapsedTimer since_key;
+    bool answered_late = false;
+    QStringList shown;
+    const void* last_box = nullptr;
+    const void* asked = nullptr;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (!boxes.visible()) return;
+      MessageBoxDialog* box = boxes.current();
+      const QString text = box->text_label()->text();
+      if (box != last_box) shown << text;
+      last_box = box;
+      if (phase == before_key && text == kSaveAsked) {
+        asked = box;
+        frames_from = received(sim.log_text()).frames.size();
+        sim.command("urgent-key");
+        since_key.start();
+        phase = key_sent;
+        return;
+      }
+      if (phase == key_sent && box == asked) {
+        const bool heard = a.st().urgent_waits && !a.app().owed_pacing_end_due();
+        if (heard && (!interface_runs || interface_end_since(sim, frames_from))) {
+          phase = answered;
+          box->press_second();
+        } else if (since_key.elapsed() > kLoadedWaitMs) {
+          answered_late = true;
+          phase = answered;
+          box->press_second();
+        }
+        return;
+      }
+      if (is_taker_question(text))
+        box->press_second();
+      else
+        box->press_first();
+    });
+    tick.start();
+
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, serial));
+    QVERIFY(idle(a));
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && a.st().thr_end_outstanding; }, kLoadedWaitMs));
+    QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+    QVERIFY(control(sim, QStringLiteral("swap-kept %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
+    QCOMPARE(in_threshold_test(sim), interface_runs);
+
+    a.w().close();
+    QVERIFY2(QTest::qWaitFor([&] { return phase == answered && !boxes.visible() && !a.st().command_running && !a.st().urgent_waits; },
+                             3 * kLoadedWaitMs),
+             qPrintable(shown.join(QStringLiteral(" | "))));
+    tick.stop();
+    QVERIFY2(!answered_late, "the question stood long after the interface's set, and its threshold test was not ended");
+
+    // No test runs, the urgent set stands alone in the implant under the wand, and the tested
+    // implant, which took nothing, still owes its End for its own read.
+    QVERIFY(!in_threshold_test(sim));
+    const Received got = received(sim.log_text());
+    const QString alone = urgent_set_stands(got, last_urgent_at(got, frames_from), sim_image(sim), urgent_set);
+    QVERIFY2(alone.isEmpty(), qPrintable(alone));
+    QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
   }
 };
 
