@@ -18,8 +18,9 @@
 // toolbar's Urgent (the implant read named before it, or nobody) or the interface's key ends the
 // interface's test all the same, and the tested implant's End stays owed. And the interface's
 // key while the close's question "Do you want to save parameters ?" stands over an End owed (the
-// wand moved to another implant, the close's End not taken there), families 12, 25, 28 and 7 as
-// a neighbour: the interface's test ends while the question stands, the urgent set stands alone.
+// test started in this run, the wand moved and the close's End not taken there; or a program
+// killed inside the test and another implant read by the next), families 12, 25, 28 and 7 as a
+// neighbour: the interface's test ends while the question stands, the urgent set stands alone.
 // Oracles: the simulator's image of the implant and its test state, the frames it received, the
 // Owed folder by the test's own reader, the implant's command log by the test's own reader and the
 // whole texts of the boxes.
@@ -608,10 +609,11 @@ class EndUnderUrgent : public QObject {
     QVERIFY(owed_folder().count(owed_file) == 1);
   }
 
-  // The interface's own threshold test started in this run (the tested implant read, one step),
-  // the wand gone over another implant (8/9020), the close's End not taken there and its question
-  // "Do you want to save parameters ?" standing when the interface's own key puts its set into
-  // that implant: the read the set owes waits behind the question, and the interface's test
+  // The interface's own threshold test started (in this run: the tested implant read, one step,
+  // then the wand gone over another implant, 8/9020, where the close's End is not taken; after a
+  // kill: a program killed inside the test, the wand over 8/9020, which the next program reads)
+  // and the close's question "Do you want to save parameters ?" standing when the interface's own
+  // key puts its set into 8/9020: the read the set owes waits behind the question, and the interface's test
   // (every family but 5..8 and 10) must not run on over the set meanwhile. Families whose test the
   // interface runs (12, 25, 28) and, as a neighbour, one whose test the program steps by
   // programming (7). While the question stands the interface's end goes out; once it is answered
@@ -620,10 +622,14 @@ class EndUnderUrgent : public QObject {
   // implant, which took nothing.
   void theInterfacesTestEndsUnderTheClosingQuestionAfterItsKey_data() {
     QTest::addColumn<int>("family");
-    for (int family : {12, 25, 28, 7}) QTest::addRow("%d", family) << family;
+    QTest::addColumn<bool>("killed");
+    for (int family : {12, 25, 28, 7})
+      for (bool killed : {false, true})
+        QTest::addRow("%d, %s", family, killed ? "after a kill" : "this run") << family << killed;
   }
   void theInterfacesTestEndsUnderTheClosingQuestionAfterItsKey() {
     QFETCH(int, family);
+    QFETCH(bool, killed);
     const int serial = serial_of(family);
     const bool interface_runs = !programs(family);
     constexpr int kOtherFamily = 8, kOtherSerial = 9020;
@@ -637,6 +643,24 @@ class EndUnderUrgent : public QObject {
     QVERIFY(sim.opened());
     const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
 
+    if (killed) {
+      // A program killed inside the test leaves its End owed on disk; the wand then goes over
+      // another implant, which the next program reads.
+      QProcess child;
+      const auto end_child = qScopeGuard([&child] {
+        if (child.state() == QProcess::NotRunning) return;
+        child.kill();
+        child.waitForFinished(kLoadedWaitMs);
+      });
+      QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
+                                  {QStringLiteral("none"), QString(), QString(), QString()}));
+      QCOMPARE(next_line(child), QStringLiteral("stepped"));
+      child.kill();
+      QVERIFY(child.waitForFinished(kLoadedWaitMs));
+      QVERIFY(client_left(sim, 1));
+      QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+      QVERIFY(control(sim, QStringLiteral("swap-kept %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
+    }
     AppOnSim a(sim, /*real_boxes=*/true);
     MessageBoxWindow& boxes = a.app().message_box_window();
     // The boxes, from a timer while their loops run: each notice is answered OK, the taker
@@ -687,15 +711,20 @@ class EndUnderUrgent : public QObject {
     tick.start();
 
     QVERIFY(a.started());
-    QVERIFY(a.interrogate(family, serial));
+    if (killed) {
+      QVERIFY(a.interrogate(kOtherFamily, kOtherSerial));
+    } else {
+      QVERIFY(a.interrogate(family, serial));
+      QVERIFY(idle(a));
+      QVERIFY(a.toolbar(9));
+      ThresholdWindow* t = a.app().threshold_window();
+      QVERIFY(t);
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && a.st().thr_end_outstanding; }, kLoadedWaitMs));
+      QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+      QVERIFY(control(sim, QStringLiteral("swap-kept %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
+    }
     QVERIFY(idle(a));
-    QVERIFY(a.toolbar(9));
-    ThresholdWindow* t = a.app().threshold_window();
-    QVERIFY(t);
-    t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && a.st().thr_end_outstanding; }, kLoadedWaitMs));
-    QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
-    QVERIFY(control(sim, QStringLiteral("swap-kept %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
     QCOMPARE(in_threshold_test(sim), interface_runs);
 
     a.w().close();
