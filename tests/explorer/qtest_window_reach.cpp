@@ -2,11 +2,14 @@
 // print dialog's question about the file that exists), the dialog below takes no answer and no
 // close of the window manager; the box on top does, and then the dialog.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "app/wiring/programmer_app.h"
 #include "common/message_box.h"
@@ -14,6 +17,7 @@
 #include "link/ui/message_box_window.h"
 #include "window_actions.h"
 #include "window_order.h"
+#include "window_probe.h"
 
 namespace {
 
@@ -101,6 +105,46 @@ class WindowReach : public QObject {
     QFile kept(scratch.path() + QStringLiteral("/printed1.pdf"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("%PDF-1.4\n"));
+  }
+
+  // Boxes that opened one above the other within one event, none seen before: the probe lists
+  // them as they stack, the top one last, as the explorer's checks read its report ("the box on
+  // top" an answer or a press on Urgent took). Eight of them: the toolkit's own order of its
+  // windows (by address) matches the stack by chance once in 40320.
+  void boxesOpenedBetweenTwoLooksAreListedAsTheyStack() {
+    ProgrammerApp app([] { return std::vector<PortEntry>{}; });
+    MessageBoxService* window_boxes = &message_box();
+    ScriptedMessageBox search_box;
+    search_box.when_empty = 2;
+    set_message_box(&search_box);
+    app.window().show();
+    if (!QTest::qWaitFor([&] { return !search_box.asked.empty(); }, 10000))
+      qInfo() << "no search for the interface ran";
+    set_message_box(window_boxes);
+    constexpr int kBoxes = 8;
+    QStringList listed, numbers;
+    std::function<void(int)> open = [&](int k) {
+      if (k == kBoxes) {
+        for (QWidget* w : explorer::open_windows(app))
+          if (auto* b = qobject_cast<MessageBoxDialog*>(w)) listed << b->text_label()->text();
+        const QJsonObject report = explorer::probe_window(app);
+        for (const QJsonValue& b : report["boxes"].toArray()) numbers << b["text"].toString();
+        // Each box's loop returns once the one above it has.
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* b = qobject_cast<MessageBoxDialog*>(w); b && b->isVisible()) b->reject();
+        return;
+      }
+      // Inside this box's loop, once it shows: the next one above it.
+      QTimer::singleShot(0, &app.window(), [&open, k] { open(k + 1); });
+      MessageRequest r;
+      r.text = QStringLiteral("box %1").arg(k).toStdString();
+      message_box().ask(r);
+    };
+    open(0);
+    QStringList stacked;
+    for (int k = 1; k <= kBoxes; ++k) stacked << QStringLiteral("box %1").arg(k - 1);
+    QCOMPARE(listed, stacked);
+    QCOMPARE(numbers, stacked);
   }
 
  private:

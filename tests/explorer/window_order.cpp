@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <algorithm>
 
 #include "app/wiring/programmer_app.h"
@@ -10,6 +11,29 @@
 #include "window_probe.h"
 
 namespace explorer {
+
+namespace {
+
+// Numbers each window as it shows: boxes stack in the order they show, and a probe that finds
+// several new ones at once (boxes opened one above the other within one event) must not number
+// them in the toolkit's own order of its widgets, a hash of their addresses.
+class NumberAsShown : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) window_number(o);
+    return false;
+  }
+};
+
+void number_windows_as_they_show() {
+  QCoreApplication* a = QCoreApplication::instance();
+  a->installEventFilter(new NumberAsShown(a));
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(number_windows_as_they_show)
 
 QList<QWidget*> open_windows(ProgrammerApp& app) {
   QList<QWidget*> out;

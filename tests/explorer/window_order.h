@@ -9,7 +9,7 @@ class ProgrammerApp;
 namespace explorer {
 
 // The shown top-level windows other than the main window and the splash, in the order they
-// were first seen (boxes stack in that order).
+// first showed (boxes stack in that order), however many showed since the last look.
 QList<QWidget*> open_windows(ProgrammerApp& app);
 // The window that takes input now: the blocking window on top, Qt's modal window, else the
 // main window.

@@ -10,8 +10,9 @@ class ProgrammerApp;
 
 namespace explorer {
 
-// Each window and box gets a number the first time it is seen, so the parent can tell a box
-// that went from another one that came in its place.
+// Each window and box gets a number as it first shows (window_order.cpp numbers them then), so
+// the parent can tell a box that went from another one that came in its place, and which of two
+// boxes stands above the other.
 int window_number(QObject* w);
 
 QJsonObject probe_window(ProgrammerApp& app);
