@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "common/owed_threshold_end.h"
 #include "link/order_effects.h"
+#include "link/set_aside_edits.h"
 
 // The command buttons whose highlight a command moves to itself.
 enum class CommandButton { Interrogate, Program, Cancel };
@@ -20,6 +23,12 @@ class CommandEffects : public OrderEffects {
 
   // ---- secondary windows ----
   virtual void unload_threshold_window() = 0;        // Fthr, when loaded
+  // The same, but the clinician's edits its test set aside when it opened stay out of the working
+  // set: handed back here (none when the test set none aside) for the caller to give back.
+  virtual std::optional<SetAsideEdits> unload_threshold_window_edits_aside() {
+    unload_threshold_window();
+    return std::nullopt;
+  }
   virtual void unload_temp_pacing_window() = 0;      // tfrm, when loaded
   virtual bool temporary_button_pressed() const = 0; // toolbar button 8
   virtual void show_temp_pacing_window() = 0;        // tfrm, modeless

@@ -1,14 +1,10 @@
 #include "link/programming.h"
 
-#include <algorithm>
-#include <array>
 #include <optional>
-#include <type_traits>
 
 #include "common/families.h"
 #include "common/diagnostics.h"
 #include "common/owed_threshold_end.h"
-#include "common/state/param_fields.h"
 
 #include "link/bound_question.h"
 #include "link/implant_history.h"
@@ -16,6 +12,7 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/set_aside_edits.h"
 #include "link/unknown_outcome.h"
 #include "models/codecs.h"
 #include "models/field_labels.h"
@@ -177,117 +174,11 @@ bool unchecked_choices_accepted(CommandContext& c) {
   return ask_for_implant_in_hand(st, q, kCommandName) == BoundAnswer::first && st.par == par && st.pm == pm;
 }
 
-// The working set as Program was pressed: the values the panel showed, which of them as the
-// implant's, and for which implant.
+// The working set as Program was pressed: the values the panel showed, and which of them as the
+// implant's.
 struct ShownSet {
   ParamSet par, pm;
-  int rate_hyst_on = 0, pm_rate_hyst_on = 0;
-  std::optional<HeldHysteresis> hyst_held_by_mode;
-  std::optional<int> arc_held_by_mode;
-  int model_code = 0, serial_no = 0;
-  static ShownSet of(const ProgramState& st) {
-    return {st.par, st.pm, st.rate_hyst_on, st.pm_rate_hyst_on, st.hyst_held_by_mode, st.arc_held_by_mode,
-            st.model_code, st.serial_no};
-  }
-};
-
-// The clinician's edits a threshold test set aside at its start. The close of its window gives
-// them back into the working set, though the panel showed the implant's values in their place
-// while the window was open: Program pressed over the window sends what the panel showed, and
-// these come back pending after it, as the window's own close gives them back.
-class EditsSetAside {
- public:
-  // Takes out of the working set each value the close put back over one the panel showed as the
-  // implant's. Nothing when a read came between (other twins, another implant).
-  static EditsSetAside take(ProgramState& st, const ShownSet& shown) {
-    EditsSetAside a;
-    if (st.model_code != shown.model_code || st.serial_no != shown.serial_no || st.pm != shown.pm) return a;
-    a.shown_ = shown;
-    a.given_ = ShownSet::of(st);
-    a.screen_changes_ = st.screen_changes;
-    const ParamSet shown_twins = twins_of(shown.par);
-    int f = 0;
-    for_each_param_field([&](auto member) {
-      const int i = f++;
-      if (shown_twins.*member != st.pm.*member || st.par.*member == shown.par.*member) return;
-      a.aside_[std::size_t(i)] = true;
-      a.any_ = true;
-      st.par.*member = shown.par.*member;
-    });
-    // Where it is the implant's own switch, the hysteresis as well.
-    if (is_single_rr_family(st.model_code) && shown.rate_hyst_on == st.pm_rate_hyst_on &&
-        st.rate_hyst_on != shown.rate_hyst_on) {
-      a.hyst_aside_ = true;
-      a.any_ = true;
-      st.rate_hyst_on = shown.rate_hyst_on;
-    }
-    if (!a.any_) return a;
-    // What a mode set aside held back goes with it; so do the screens' changes of the values set
-    // aside (the display update works out those of what stays).
-    if (a.aside(&ParamSet::mode_idx)) {
-      st.hyst_held_by_mode = shown.hyst_held_by_mode;
-      st.arc_held_by_mode = shown.arc_held_by_mode;
-    }
-    std::erase_if(st.screen_changes, [&](const ScreenChange& c) { return a.aside(c.field); });
-    st.params_reloaded = true;
-    return a;
-  }
-
-  bool any() const { return any_; }
-
-  // Back over the working set, pending: each value the programming (or a choice made since) left
-  // as the panel showed it. Not after a read, which drops every edit not programmed.
-  void give_back(ProgramState& st) const {
-    if (!any_ || st.model_code != shown_.model_code || st.serial_no != shown_.serial_no) return;
-    std::array<bool, kParamFieldCount> back{};
-    int f = 0;
-    for_each_param_field([&](auto member) {
-      const int i = f++;
-      if (!aside_[std::size_t(i)] || st.par.*member != shown_.par.*member) return;
-      st.par.*member = given_.par.*member;
-      back[std::size_t(i)] = true;
-    });
-    const bool hyst_back = hyst_aside_ && st.rate_hyst_on == shown_.rate_hyst_on;
-    if (hyst_back) st.rate_hyst_on = given_.rate_hyst_on;
-    const auto is_back = [&](int ParamSet::*field) {
-      if (!field) return hyst_back;
-      const int i = index_of(field);
-      return i >= 0 && back[std::size_t(i)];
-    };
-    if (is_back(&ParamSet::mode_idx)) {
-      st.hyst_held_by_mode = given_.hyst_held_by_mode;
-      st.arc_held_by_mode = given_.arc_held_by_mode;
-    }
-    for (const ScreenChange& c : screen_changes_) {
-      const bool noted = std::any_of(st.screen_changes.begin(), st.screen_changes.end(),
-                                     [&](const ScreenChange& n) { return n.field == c.field; });
-      if (is_back(c.field) && !noted) st.screen_changes.push_back(c);
-    }
-    st.params_reloaded = true;
-  }
-
- private:
-  static int index_of(int ParamSet::*field) {
-    int f = 0, at = -1;
-    for_each_param_field([&](auto member) {
-      if constexpr (std::is_same_v<decltype(member), int ParamSet::*>)
-        if (member == field) at = f;
-      ++f;
-    });
-    return at;
-  }
-  // Whether the value of `field` (none: the hysteresis switch) was set aside.
-  bool aside(int ParamSet::*field) const {
-    if (!field) return hyst_aside_;
-    const int i = index_of(field);
-    return i >= 0 && aside_[std::size_t(i)];
-  }
-
-  ShownSet shown_, given_;
-  std::vector<ScreenChange> screen_changes_;  // as the close left them
-  std::array<bool, kParamFieldCount> aside_{};
-  bool hyst_aside_ = false;
-  bool any_ = false;
+  static ShownSet of(const ProgramState& st) { return {st.par, st.pm}; }
 };
 
 QString test_values_given_back_text() {
@@ -318,33 +209,38 @@ CommandEnd on_program_clicked(CommandContext& c) {
   fx.but_stat(false, false);
   // What the clinician pressed Program over: the values shown, and which of them as pending.
   const ShownSet shown = ShownSet::of(st);
-  const bool test_open = st.thr_test_open;
   fx.unload_temp_pacing_window();
-  fx.unload_threshold_window();
+  // The close of the threshold window gives back the edits its test set aside when it opened,
+  // which the panel did not show: they stay out of what goes out, and come back pending afterwards.
+  std::optional<SetAsideEdits> aside;
+  if (st.thr_test_open)
+    aside = fx.unload_threshold_window_edits_aside();
+  else
+    fx.unload_threshold_window();
+  const auto give_back = [&] {
+    if (!aside) return;
+    aside->give_back(st);
+    fx.set_mri_menu_checked(st.par.mri_on == -1);
+    fx.update_screen();
+  };
+  // Where the panel showed pending a value the close took back with the test, and an edit set
+  // aside holds that very value, it is the one shown: it goes out.
+  if (aside && aside->take_as_shown(st, shown.par, shown.pm)) {
+    fx.set_mri_menu_checked(st.par.mri_on == -1);
+    fx.update_screen();
+  }
   // A value the test's row was set to goes with the test when its window closes, though the
   // panel showed it pending: sending the rest under "Programming OK" would pass over a value the
   // clinician saw waiting. Nothing goes out; the clinician is told and sees what stands now.
   if (pending_value_dropped(shown.par, shown.pm, st.par)) {
+    give_back();
     fx.but_stat(true, true);
     fx.update_screen();
     ask(test_values_given_back_text(), "OK", "", "excl");
     return CommandEnd::NotAllowed;
   }
-  // The close gave back the edits the test set aside, which the panel did not show: what goes
-  // out is what it showed, checked as it stands now; they come back pending afterwards.
-  const EditsSetAside aside = test_open ? EditsSetAside::take(st, shown) : EditsSetAside{};
-  const auto give_back = [&] {
-    if (!aside.any()) return;
-    aside.give_back(st);
-    fx.set_mri_menu_checked(st.par.mri_on == -1);
-    fx.update_screen();
-  };
-  if (aside.any()) {
-    fx.set_mri_menu_checked(st.par.mri_on == -1);
-    fx.update_screen();
-  }
   if (!program_allowed(st)) {
-    aside.give_back(st);
+    give_back();
     fx.but_stat(true, true);
     fx.set_mri_menu_checked(st.par.mri_on == -1);
     fx.update_screen();

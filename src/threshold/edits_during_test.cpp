@@ -77,6 +77,13 @@ void EditsDuringTest::ending(const ProgramState& st) {
 }
 
 void EditsDuringTest::put_back(ProgramState& st, bool step_went_out) const {
+  WorkingEdits edits = WorkingEdits::of(st);
+  put_back(edits, st.model_code, step_went_out);
+  st.par = edits.par;
+  st.rate_hyst_on = edits.rate_hyst_on;
+}
+
+void EditsDuringTest::put_back(WorkingEdits& edits, int model_code, bool step_went_out) const {
   if (!ended_set_) return;
   // Picked on the main window, and still as picked when the end began.
   const auto picked_on_main = [this](auto member) {
@@ -91,10 +98,10 @@ void EditsDuringTest::put_back(ProgramState& st, bool step_went_out) const {
     // A value a family screen changed itself is the screens' to work out again.
     if constexpr (std::is_same_v<decltype(member), int ParamSet::*>)
       if (std::find(screen_changed_.begin(), screen_changed_.end(), member) != screen_changed_.end()) return;
-    if (ended_.*member != began_.*member) st.par.*member = ended_.*member;
+    if (ended_.*member != began_.*member) edits.par.*member = ended_.*member;
   });
   // Where it is the implant's own hysteresis switch, an edit of it is the clinician's too.
-  if (is_single_rr_family(st.model_code) && !screen_changed_hysteresis_ &&
+  if (is_single_rr_family(model_code) && !screen_changed_hysteresis_ &&
       ended_rate_hyst_on_ != began_rate_hyst_on_)
-    st.rate_hyst_on = ended_rate_hyst_on_;
+    edits.rate_hyst_on = ended_rate_hyst_on_;
 }

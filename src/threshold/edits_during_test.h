@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/program_state.h"
+#include "link/set_aside_edits.h"
 
 class EditsDuringTest {
  public:
@@ -32,6 +33,8 @@ class EditsDuringTest {
   // implant), also the values the test lowers or its row shows last picked on the main window:
   // what Program then sends is what the panel showed pending.
   void put_back(ProgramState& st, bool step_went_out = true) const;
+  // The same over a working set of the implant family `model_code`.
+  void put_back(WorkingEdits& edits, int model_code, bool step_went_out = true) const;
 
  private:
   ParamSet began_;  // the working set as the test began (or as a Cancel left it)

@@ -171,12 +171,13 @@ void ThresholdRun::load() {
   // The clinician's edits not yet programmed are kept aside: the test starts from what the implant
   // holds, so the row shows the programmed values and no step carries a value the implant never
   // held. The end gives these edits back, still pending.
-  pending_edits_ = PendingEdits{WorkingEdits::of(st_), st_.pm, st_.model_code, st_.serial_no};
+  pending_edits_ = PendingEdits{WorkingEdits::of(st_), {}, st_.pm, st_.model_code, st_.serial_no};
   if (st_.params_changed == 1 || !st_.screen_changes.empty()) {
     restore_from_twins(st_);
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
     fx_.update_screen();
   }
+  pending_edits_->implants = WorkingEdits::of(st_);
   during_.begin(st_);
   // The implant's values as this test begins. A value an earlier test left on a test value (which
   // a read since may show as its own) keeps, in the End owed, the value before that test.
@@ -961,9 +962,20 @@ void ThresholdRun::restore_pending_edits() {
   // Only over the same implant as it was then: an implant read since with other values (or
   // another one) has its own working set.
   if (st_.model_code == kept.model_code && st_.serial_no == kept.serial_no && st_.pm == kept.twins) {
-    kept.edits.put_into(st_);
-    // And what the clinician chose while the window was open: an edit, not a test value.
-    during_.put_back(st_, step_went_out_);
+    // The edits set aside, and over them what the clinician chose while the window was open (an
+    // edit, not a test value).
+    WorkingEdits given = kept.edits;
+    during_.put_back(given, st_.model_code, step_went_out_);
+    // Held out for the command that closed the window: the implant's values take their place,
+    // with what was chosen in the window's time.
+    WorkingEdits left = kept.implants;
+    during_.put_back(left, st_.model_code, step_went_out_);
+    if (edits_aside_to_ && (given.par != left.par || given.rate_hyst_on != left.rate_hyst_on)) {
+      left.put_into(st_);
+      *edits_aside_to_ = SetAsideEdits(std::move(given), std::move(left), st_.model_code, st_.serial_no);
+    } else {
+      given.put_into(st_);
+    }
     st_.params_reloaded = true;
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
   }

@@ -9,6 +9,7 @@
 
 #include "common/reentry.h"
 #include "link/command_cycle.h"
+#include "link/set_aside_edits.h"
 #include "threshold/edits_during_test.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_window_model.h"
@@ -71,6 +72,12 @@ class ThresholdRun {
   // clinician's edits are gone, and the end of the test does not bring them back. The values
   // the test itself set stay in the working set.
   void edits_cancelled();
+
+  // The end that follows (the window closed by a command that must not send the clinician's edits
+  // set aside at the start: Program sends what the panel showed) leaves them out of the working
+  // set and hands them to `to`, to be given back by that command. nullptr: the end gives them
+  // back, as it does by itself.
+  void hold_edits_aside_for(std::optional<SetAsideEdits>* to) { edits_aside_to_ = to; }
 
   // The link-lost exit is about to unload the window: the end gets one attempt while the port is
   // still open, without a Retry; if the interface does not take it the user is told that the
@@ -201,35 +208,18 @@ class ThresholdRun {
   bool for_urgent_ = false;
   std::optional<std::pair<int, int>> met_at_close_;
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
-  // The working set and the switches and screen changes that go with it.
-  struct WorkingEdits {
-    ParamSet par;
-    int rate_hyst_on = 0;
-    int av_hyst_on = 0;
-    std::optional<HeldHysteresis> hyst_held_by_mode;
-    std::optional<int> arc_held_by_mode;
-    std::vector<ScreenChange> screen_changes;
-    static WorkingEdits of(const ProgramState& st) {
-      return {st.par, st.rate_hyst_on, st.av_hyst_on, st.hyst_held_by_mode, st.arc_held_by_mode, st.screen_changes};
-    }
-    void put_into(ProgramState& st) const {
-      st.par = par;
-      st.rate_hyst_on = rate_hyst_on;
-      st.av_hyst_on = av_hyst_on;
-      st.hyst_held_by_mode = hyst_held_by_mode;
-      st.arc_held_by_mode = arc_held_by_mode;
-      st.screen_changes = screen_changes;
-    }
-  };
   // The clinician's edits pending when the test began, kept aside while the test runs on the
   // implant's values, and the implant (twins, family, serial) the edits were made over.
   struct PendingEdits {
     WorkingEdits edits;
+    WorkingEdits implants;  // the working set the test began with: the implant's values
     ParamSet twins;
     int model_code = 0;
     int serial_no = 0;
   };
   std::optional<PendingEdits> pending_edits_;
+  // Where the end holds them out of the working set (hold_edits_aside_for), none: given back.
+  std::optional<SetAsideEdits>* edits_aside_to_ = nullptr;
   // The clinician's choices while the window is open: they come back after the end too.
   EditsDuringTest during_;
   // The value the running step lowers (none on a first step), and the implant's value of it.

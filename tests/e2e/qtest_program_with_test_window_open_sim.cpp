@@ -144,18 +144,27 @@ class ProgramWithTestWindowOpenSim : public QObject {
   // width alone gives (made first, with no test, as the oracle), without the rate set aside; the
   // rate then comes back shown pending (blue, the title's "  *"), as the window's own close gives
   // it back, and the next Program sends it.
+  //
+  // Refused (the simulator's reason 100, the box's Cancel; or 79, as addressed to another implant,
+  // and "Interrogate?" answered No), the programming leaves the implant as it was: the pulse width
+  // stays pending, and the rate set aside comes back pending as well.
   void anEditSetAsideByTheTestIsNotSent_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<By>("by");
+    QTest::addColumn<int>("refusal");
     for (const int family : {2, 5, 8, 12, 19})
       for (const By by : {By::panel, By::toolbar, By::wand_key})
         QTest::addRow("%d, %s", family,
                       by == By::panel ? "the panel's Program" : by == By::toolbar ? "the toolbar's Program" : "the wand's Program key")
-            << family << by;
+            << family << by << 0;
+    for (const int family : {5, 12})
+      for (const int refusal : {100, 79})
+        QTest::addRow("%d, the panel's Program, refused (%d)", family, refusal) << family << By::panel << refusal;
   }
   void anEditSetAsideByTheTestIsNotSent() {
     QFETCH(int, family);
     QFETCH(By, by);
+    QFETCH(int, refusal);
     const int serial = 4660 + family;
     AppOnSim a(family, serial);
     a.box.answer("save parameters", {2});
@@ -202,6 +211,12 @@ class ProgramWithTestWindowOpenSim : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(a.caption(pw).trimmed() == pw_chosen, kLoadedWaitMs);
     QCOMPARE(shown(a, pw), pw_chosen + " blue");
     QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_read + " black");
+    const std::vector<int> before = sim_image(a.sim());
+    if (refusal) {
+      QVERIFY(control(a.sim(), "refuse-next 4 " + std::to_string(refusal)));
+      a.box.answer("Programming Error", {2});
+      a.box.answer("Interrogate?", {2});
+    }
     const std::size_t mark = a.sim().log_text().size();
     switch (by) {
       case By::panel:
@@ -216,8 +231,16 @@ class ProgramWithTestWindowOpenSim : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window(); }, kLoadedWaitMs));
     QVERIFY(a.settled());
     QCOMPARE(received_since(a.sim(), mark, "04 "), 1);
-    QCOMPARE(image_differs(oracle, sim_image(a.sim())), QString());
     QCOMPARE(a.asked("went with the test"), 0);
+    if (refusal) {
+      QCOMPARE(a.asked(refusal == 79 ? "Interrogate?" : "Programming Error"), 1);
+      QCOMPARE(image_differs(before, sim_image(a.sim())), QString());
+      QCOMPARE(shown(a, pw), pw_chosen + " blue");
+      QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_chosen + " blue");
+      QVERIFY2(pending_marked(a), qPrintable(a.w().windowTitle()));
+      return;
+    }
+    QCOMPARE(image_differs(oracle, sim_image(a.sim())), QString());
     // The pulse width is the implant's; the rate set aside waits again.
     QCOMPARE(shown(a, pw), pw_chosen + " black");
     QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_chosen + " blue");

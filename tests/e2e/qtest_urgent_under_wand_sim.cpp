@@ -21,6 +21,7 @@
 
 #include "app_on_sim.h"
 #include "owed_texts.h"
+#include "test_value_left.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
 
@@ -74,20 +75,6 @@ const char* name_of(Outcome o) {
     case Outcome::NothingAnswers: return "nothing answers";
   }
   return "";
-}
-
-// Opens the threshold window and takes two steps (on 5, of the pulse width: the second programs a
-// lowered one); nullptr when the window did not open or a step did not end.
-ThresholdWindow* two_test_steps(AppOnSim& a, bool dual) {
-  if (!a.toolbar(9)) return nullptr;
-  ThresholdWindow* t = a.app().threshold_window();
-  if (!t) return nullptr;
-  if (dual) t->option(ThrOption::PulseWidth)->click();
-  for (int k = 0; k < 2; ++k) {
-    t->push(ThrCtl::start_button)->click();
-    if (!QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs)) return nullptr;
-  }
-  return t;
 }
 
 }  // namespace
@@ -294,7 +281,7 @@ class UrgentUnderWand : public QObject {
     const QString pw_read = a.caption(Ctl::ventricular_pulse_width_button);
 
     // A step taken; the End refused (or kept open over its error box).
-    ThresholdWindow* t = two_test_steps(a, dual);
+    ThresholdWindow* t = two_test_steps(a);
     QVERIFY(t);
     QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
     const std::size_t frames_from = received(a.sim().log_text()).frames.size();
@@ -446,7 +433,7 @@ class UrgentUnderWand : public QObject {
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, kA));
     const std::vector<int> programmed = sim_image(a.sim());
-    ThresholdWindow* t = two_test_steps(a, dual);
+    ThresholdWindow* t = two_test_steps(a);
     QVERIFY(t);
     QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
     if (!window_open) {

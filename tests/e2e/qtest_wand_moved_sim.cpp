@@ -21,6 +21,7 @@
 #include "app_on_sim.h"
 #include "owed_files.h"
 #include "owed_texts.h"
+#include "test_value_left.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
 
@@ -161,22 +162,14 @@ class WandMoved : public QObject {
     const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
     AppOnSim a(family, a_serial);
     RunningSim& sim = a.sim();
-    // A's ventricular pulse width two steps above its lowest (element 22's low nibble): the test's
-    // second step lowers it by one.
-    const std::vector<int> power_on = sim_image(sim);
-    QVERIFY((element(power_on, 22) & 0x0F) >= 2);
-    QVERIFY(control(sim, "element 22 " + std::to_string(element(power_on, 22) - 2)));
+    // A left on a test value: its second step lowers the ventricular pulse width by one.
+    QVERIFY(pulse_width_above_its_lowest(sim));
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, a_serial));
     const std::vector<int> a_before = sim_image(sim);
-    QVERIFY(a.toolbar(9));
-    ThresholdWindow* t = a.app().threshold_window();
+    ThresholdWindow* t = two_test_steps(a);
     QVERIFY(t);
     QVERIFY(t->option(ThrOption::PulseWidth)->isChecked());
-    for (int k = 0; k < 2; ++k) {
-      t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
-    }
     const std::vector<int> a_on_test = sim_image(sim);
     QVERIFY(a_on_test != a_before);
     const QString a_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(a_serial);
@@ -222,23 +215,16 @@ class WandMoved : public QObject {
     const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
     AppOnSim a(family, kB);
     RunningSim& sim = a.sim();
-    // B's ventricular pulse width above its lowest: the second step lowers it.
-    const std::vector<int> power_on = sim_image(sim);
-    QVERIFY((element(power_on, 22) & 0x0F) >= 2);
-    QVERIFY(control(sim, "element 22 " + std::to_string(element(power_on, 22) - 2)));
+    // B left on a test value: its second step lowers the ventricular pulse width.
+    QVERIFY(pulse_width_above_its_lowest(sim));
     a.box.answer("save parameters", {2});
     a.box.answer("was not ended", {1});
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, kB));
     const std::vector<int> b_before = sim_image(sim);
-    QVERIFY(a.toolbar(9));
-    ThresholdWindow* t = a.app().threshold_window();
+    ThresholdWindow* t = two_test_steps(a);
     QVERIFY(t);
     QVERIFY(t->option(ThrOption::PulseWidth)->isChecked());
-    for (int k = 0; k < 2; ++k) {
-      t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
-    }
     const std::vector<int> b_on_test = sim_image(sim);
     QVERIFY(b_on_test != b_before);
     const QString b_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kB);

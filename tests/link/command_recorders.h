@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ class RecordingEffects : public CommandEffects {
   }
   // What the threshold window's closing does to the program state (its test's end).
   std::function<void()> on_unload_threshold;
+  std::optional<SetAsideEdits> unload_threshold_window_edits_aside() override {
+    calls.push_back("unload_thr aside");
+    if (on_unload_threshold) on_unload_threshold();
+    return edits_aside ? edits_aside() : std::nullopt;
+  }
+  // The edits the test had set aside, as that close hands them over.
+  std::function<std::optional<SetAsideEdits>()> edits_aside;
   void unload_temp_pacing_window() override { calls.push_back("unload_tfrm"); }
   bool temporary_button_pressed() const override { return temporary_pressed; }
   void show_temp_pacing_window() override { calls.push_back("show_tfrm"); }

@@ -1,4 +1,9 @@
+#include <deque>
+#include <functional>
+#include <optional>
+
 #include "command_fixture.h"
+#include "common/families.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/programming.h"
@@ -307,4 +312,85 @@ TEST_F(Programming, TheEntryIsWrittenBeforeTheScreenUpdateThatMayOpenABox) {
   };
   EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Done);
   EXPECT_EQ(logged_at_update, std::vector<std::string>{"Programming OK"});
+}
+
+// Program pressed with the threshold window open: the close hands over the edits its test set
+// aside when it opened (a rate and the hysteresis switch, which the panel did not show) instead of
+// giving them back. Whatever becomes of the programming (taken, refused, unanswered, the link lost,
+// held back by a rule, a question answered No, a value shown pending that went with the test),
+// none of them goes out, and they come back pending after it; a value shown pending that went
+// with the test while an edit set aside holds it as shown goes out, as the panel showed it.
+TEST_F(Programming, EditsAThresholdTestSetAsideGoOutInNoEndingAndComeBack) {
+  struct Case {
+    const char* name;
+    std::deque<Bytes> replies;
+    std::deque<int> answers;
+    std::function<void(ProgramState&)> at_close;  // what the close leaves besides
+    CommandEnd end;
+    bool sent;
+    bool row_value = false;  // a value of the test shown pending, which the close takes back
+    bool aside_holds_it = false;  // and an edit set aside holds it as shown
+  };
+  const Case cases[] = {
+      {"taken", {accepted()}, {}, nullptr, CommandEnd::Done, true},
+      {"refused, Cancel", {refused(3)}, {2}, nullptr, CommandEnd::Failed, true},
+      {"refused as another implant's, Interrogate? No", {refused('O')}, {2}, nullptr, CommandEnd::Failed, true},
+      {"no whole answer, Cancel", {damaged(accepted())}, {2}, nullptr, CommandEnd::Failed, true},
+      {"the link lost", {}, {}, nullptr, CommandEnd::LinkLost, true},
+      {"a rule refuses the set", {}, {}, [](ProgramState& s) { s.rules_refuse = true; }, CommandEnd::NotAllowed,
+       false},
+      {"Program anyway? No", {}, {2}, [](ProgramState& s) { s.rules_unchecked = {"Rate: ---"}; },
+       CommandEnd::NotAllowed, false},
+      {"a row's value shown pending went with the test", {}, {1},
+       [](ProgramState& s) { s.par.pw_v_idx = s.pm.pw_v_idx; }, CommandEnd::NotAllowed, false, true},
+      {"that value held as shown by an edit set aside", {accepted()}, {},
+       [](ProgramState& s) { s.par.pw_v_idx = s.pm.pw_v_idx; }, CommandEnd::Done, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port = FakePort();
+    port.gate = &st;
+    log.entries.clear();
+    box.asked.clear();
+    fx.calls.clear();
+    st = ProgramState();
+    implant(11);  // family 25: the hysteresis switch is the implant's own
+    ASSERT_TRUE(is_single_rr_family(st.model_code));
+    st.thr_test_open = true;
+    const WorkingEdits left = WorkingEdits::of(st);
+    WorkingEdits given = left;
+    given.par.rate_idx += 1;
+    given.rate_hyst_on = left.rate_hyst_on ? 0 : -1;
+    if (c.row_value) st.par.pw_v_idx = st.pm.pw_v_idx + 1;
+    if (c.aside_holds_it) given.par.pw_v_idx = st.par.pw_v_idx;
+    const ParamSet shown = st.par;
+    ProgramState as_shown = st;
+    ASSERT_TRUE((is_plus_family(st.model_code) ? encode_plus_params(as_shown) : encode_params(as_shown)).ok());
+    const int model = st.model_code, serial = st.serial_no;
+    fx.edits_aside = [=] { return std::optional<SetAsideEdits>(SetAsideEdits(given, left, model, serial)); };
+    fx.on_unload_threshold = [&] {
+      st.thr_test_open = false;
+      if (c.at_close) c.at_close(st);
+    };
+    port.replies = c.replies;
+    box.answers = c.answers;
+
+    EXPECT_EQ(on_program_clicked(ctx), c.end);
+    EXPECT_TRUE(fx.called("unload_thr aside"));
+    if (c.sent) {
+      ASSERT_FALSE(port.writes.empty());
+      ASSERT_EQ(port.writes[0][0], kReqProgram);
+      for (int k = 0; k < programming_byte_count(model); ++k)
+        EXPECT_EQ(port.writes[0][std::size_t(19 + k)], as_shown.param_buf[std::size_t(19 + k)]) << k;
+    } else {
+      EXPECT_TRUE(port.writes.empty());
+    }
+    if (c.end == CommandEnd::Done) EXPECT_EQ(st.pm, twins_of(shown));
+    // Back, pending.
+    EXPECT_EQ(st.par.rate_idx, given.par.rate_idx);
+    EXPECT_EQ(st.rate_hyst_on, given.rate_hyst_on);
+    ParamSet rest = st.par;
+    rest.rate_idx = shown.rate_idx;
+    if (c.sent) EXPECT_EQ(rest, shown);
+  }
 }

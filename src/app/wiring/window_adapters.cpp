@@ -1,5 +1,7 @@
 #include "app/wiring/window_adapters.h"
 
+#include <QPointer>
+
 #include "app/wiring/implant_panel.h"
 #include "common/diagnostics.h"
 #include "common/lang_strings.h"
@@ -298,6 +300,17 @@ WindowCommandEffects::WindowCommandEffects(MainWindow& w, Billboard& bb, Link li
     : w_(w), bb_(bb), link_(std::move(link)) {
   timer2_.setSingleShot(true);
   QObject::connect(&timer2_, &QTimer::timeout, [this] { timer2_fired(); });
+}
+
+std::optional<SetAsideEdits> WindowCommandEffects::unload_threshold_window_edits_aside() {
+  std::optional<SetAsideEdits> aside;
+  const QPointer<ThresholdWindow> t = threshold ? threshold() : nullptr;
+  if (!t) return aside;
+  t->run().hold_edits_aside_for(&aside);
+  t->close();
+  // A window that stays (a step still exchanging) gives its edits back itself when it ends.
+  if (t) t->run().hold_edits_aside_for(nullptr);
+  return aside;
 }
 
 void WindowCommandEffects::highlight_command_button(CommandButton button) {

@@ -235,6 +235,7 @@ class WindowCommandEffects : public CommandEffects {
   void unload_threshold_window() override {
     if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->close();
   }
+  std::optional<SetAsideEdits> unload_threshold_window_edits_aside() override;
   std::function<ThresholdWindow*()> threshold;
   std::function<void()> end_temp_pacing;
   void end_owed_temp_pacing() override {
