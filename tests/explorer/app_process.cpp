@@ -64,6 +64,14 @@ bool AppProcess::event(const QString& line, QJsonObject& report, QString& why) {
   return next_report(report, why);
 }
 
+QByteArray AppProcess::output_since_report() {
+  // The pipe is read only on a wait (no event loop runs here): what is in it now, briefly.
+  if (proc_.state() == QProcess::NotRunning) return buffer_;
+  buffer_ += proc_.readAllStandardOutput();
+  while (proc_.waitForReadyRead(50)) buffer_ += proc_.readAllStandardOutput();
+  return buffer_;
+}
+
 void AppProcess::kill() {
   if (proc_.state() == QProcess::NotRunning) return;
   proc_.kill();

@@ -22,6 +22,8 @@ class AppProcess {
   bool send(const QString& line);
   // The next report the program sends.
   bool next_report(QJsonObject& report, QString& why);
+  // What the program wrote since the last report it sent (the actions it announced), read now.
+  QByteArray output_since_report();
   // SIGKILL, as a process killed from outside.
   void kill();
   bool running() const { return proc_.state() != QProcess::NotRunning; }

@@ -59,6 +59,14 @@ void say(const QJsonObject& o) {
   (void)ignored;
 }
 
+// The action about to be made, on a line of its own before it is made: a kill inside the command it
+// starts leaves no report, and the parent then has this line to tell what was pressed.
+void announce(QString did) {
+  const QByteArray line = "A " + did.replace('\n', ' ').toUtf8() + "\n";
+  ssize_t ignored = ::write(1, line.constData(), size_t(line.size()));
+  (void)ignored;
+}
+
 // Waits, on the event loop, until the program is idle, then reports. Idle: no exchange waits
 // for a reply (one waiting on a box waits for the clinician), no urgent call is owed with nothing
 // to hold it back, and two more stream pairs have arrived since, so what the interface sent
@@ -261,6 +269,7 @@ int run_driver(int argc, char** argv) {
         if (exited) return;
         const QString did = perform(programmer, line, scratch, [&, line, number](const QString& what) {
           if (reporter.running() && number == events) reporter.done_ = line + ": " + what + " ...";
+          announce(line + ": " + what);
         });
         // Told only while this event's report is still to come (a box may have held it).
         if (reporter.running() && number == events) reporter.done_ = line + ": " + did;

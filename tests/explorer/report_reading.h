@@ -2,6 +2,7 @@
 // What the checks read off a window report (the JSON a child's report line carries): the title's
 // marks, the windows open by class, the boxes and their buttons.
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <string>
@@ -66,6 +67,16 @@ inline bool answers_yes(const QString& did, const QJsonValue& box) {
   said.remove('&');
   return said.contains(QLatin1String("clicked QPushButton Cretry 'Yes'"), Qt::CaseInsensitive) ||
          said.contains(QLatin1String("clicked QPushButton Ccncl 'Yes'"), Qt::CaseInsensitive);
+}
+
+// What the child said it was doing in an event whose report never came (the program killed inside
+// it): the last action it announced on its output ("A " lines, each written just before the action
+// it names, as the report's "did" names it), or empty where it announced none.
+inline QString announced_action(const QByteArray& output) {
+  QString last;
+  for (const QByteArray& line : output.split('\n'))
+    if (line.startsWith("A ")) last = QString::fromUtf8(line.mid(2));
+  return last;
 }
 
 inline bool has_retry_box(const QJsonObject& r) {

@@ -57,8 +57,12 @@ bool Session::perform_during(const std::string& event, QJsonObject& after, QStri
   const auto killed_inside = [&] {
     during_request_came_ = sim_.log().find(rx_mark(code), mark) != std::string::npos;
     coverage_.add("kill inside a command", during_request_came_);
+    // No report comes for the event: what the program said it pressed before the kill is all
+    // there is of the press (a Yes that filed the sets it answered for, say).
+    const QString announced = announced_action(app_->output_since_report());
     kill_program();
     if (!start_program(after, why)) return false;
+    after["announced"] = announced;
     // What the press was, as its report would have told it (a test's button by its caption).
     QString pressed = QString::fromStdString(first);
     if (starts(first, "push "))

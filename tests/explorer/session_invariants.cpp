@@ -306,11 +306,13 @@ void Session::check_cancel_during_program(const Moment& m, const QJsonObject& be
 }
 
 // 3 (the clinician's word): a Yes to a box about an urgent set that names a serial number lets
-// that implant's log hold the set.
+// that implant's log hold the set. Killed inside the command the answer started: the press as the
+// program announced it, and no box of before stands after the restart (its boxes number afresh).
 void Session::note_urgent_yes(const Moment& m, const QJsonObject& before, const QJsonObject& after) {
-  const std::set<int> now = box_numbers(after);
+  const bool killed = ends_program(m.event, false) && starts(m.event, "during ");
+  const std::set<int> now = killed ? std::set<int>{} : box_numbers(after);
   const QJsonArray boxes = before["boxes"].toArray();
-  if (boxes.isEmpty() || !answers_yes(m.did, boxes.last())) return;
+  if (boxes.isEmpty() || !answers_yes(killed ? after["announced"].toString() : m.did, boxes.last())) return;
   // The Yes answered the top box; the others that closed with it are told apart.
   QString answered;
   QStringList closed;

@@ -112,4 +112,41 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// A Yes clicked on the taker question, the program killed inside the command the answer started
+// (its report never came): the child's own word of what it pressed, written just before the
+// press, is the answer. Seed 99020: the Yes filed the sets in the named implant's log, and the
+// explorer, knowing only "box 0", counted them as filed by a guess.
+struct KilledCase {
+  const char* name;
+  const char* output;  // what the child wrote since its last report
+  bool yes;
+};
+
+void PrintTo(const KilledCase& c, std::ostream* os) { *os << c.name; }
+
+class AnsweredBeforeTheKill : public ::testing::TestWithParam<KilledCase> {};
+
+TEST_P(AnsweredBeforeTheKill, TheChildsOwnWordOfThePress) {
+  const KilledCase& c = GetParam();
+  const QString did = explorer::announced_action(QByteArray(c.output));
+  EXPECT_EQ(explorer::answers_yes(did, taker_box({"Yes", "No"}, "No")), c.yes) << c.name << ": " << did.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsweredBeforeTheKill,
+    ::testing::Values(
+        KilledCase{"Yes announced", "A box 0: clicked QPushButton Cretry 'Yes'\n", true},
+        KilledCase{"No announced", "A box 1: clicked QPushButton Ccncl 'No'\n", false},
+        KilledCase{"Yes announced, its line not yet ended", "A box 0: clicked QPushButton Cretry 'Yes'", true},
+        KilledCase{"nothing announced (killed before the press)", "", false},
+        KilledCase{"the last announcement counts", "A key enter: enter to ReportWindow\nA box 0: clicked QPushButton Cretry 'Yes'\n", true},
+        KilledCase{"a report's line is no announcement", "R {\"did\":\"box 0: clicked QPushButton Cretry 'Yes'\"}\n", false},
+        KilledCase{"Enter on the question (its default is No)", "A key enter: enter to MessageBoxDialog\n", false}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
 }  // namespace
