@@ -7,9 +7,7 @@
 #include "common/diagnostics.h"
 #include "link/exchange_gate.h"
 #include "link/frames.h"
-#include "link/implant_history.h"
 #include "link/owed_urgent_entries.h"
-#include "link/receive_event.h"
 
 namespace {
 // How often an owed urgent call looks whether the gate has freed.
@@ -66,11 +64,11 @@ void UrgentDispatch::result_came(int entry) {
 
 void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
   for (std::vector<std::uint8_t>& frame : watch_.feed(bytes)) {
-    qCInfo(lcCommands) << "urgent result read with a command's reply: owed to the receive event";
-    // A set taken is in an implant's history from now: a question standing, or a set planned, is
-    // judged again.
+    qCInfo(lcCommands) << "urgent result read with a command's reply: owed now, its read once the gate is free";
+    // Owed on disk now, and in the implant's history: a kill while the gate stays held (a read's
+    // question the urgent call stacked above) loses no set the implant took.
     const FrameSplit split = parse_frames(frame);
-    if (!split.frames.empty() && urgent_result_taken(split.frames[0])) note_set(st_, urgent_command_name());
+    if (!split.frames.empty() && hooks_.owe_result) hooks_.owe_result(split.frames[0]);
     Owed o;
     o.task = [this, frame = std::move(frame)] {
       if (hooks_.receive) hooks_.receive(frame);

@@ -22,6 +22,7 @@
 #include <span>
 
 #include "common/state/command_state.h"
+#include "link/frames.h"
 #include "link/urgent_first.h"
 
 class UrgentDispatch : public QObject {
@@ -31,7 +32,10 @@ class UrgentDispatch : public QObject {
     std::function<void()> urgent;
     // The interrogation after the interface's urgent result (the read files its entry).
     std::function<void()> interrogate;
-    // The receive event, given the bytes of a result frame a command read with its reply.
+    // A result frame a command read with its reply: its entry owed on disk as it is heard (the
+    // command stood between the set and any read: not the next read's to file), and the receive
+    // event, given its bytes once the gate is free, which owes nothing again and runs the read.
+    std::function<void(const Frame&)> owe_result;
     std::function<void(std::span<const std::uint8_t>)> receive;
     // Ends the threshold test and temporary pacing for the urgent set.
     std::function<void()> end_open_tests;
@@ -78,8 +82,8 @@ class UrgentDispatch : public QObject {
   // or running before it (a box, a question, a command, another urgent call); otherwise the set
   // is no longer the next read's to file (read_not_right_after).
   void result_came(int entry = 0);
-  // Bytes a command took off the port itself: an urgent result among them is the receive
-  // event's once the gate is free.
+  // Bytes a command took off the port itself: an urgent result among them is owed at once, and
+  // is the receive event's (its read) once the gate is free.
   void bytes_taken(std::span<const std::uint8_t> bytes);
   // An urgent call (the clinician's, or the read after the interface's own set) runs now.
   bool call_running() const { return running_; }
