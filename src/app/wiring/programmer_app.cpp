@@ -1394,7 +1394,7 @@ bool ProgrammerApp::urgent_above_pacing_question() const {
   return st_.holder_below > 0 && temp_window_ && temp_window_->model().running();
 }
 
-bool ProgrammerApp::owed_pacing_end_due() const { return urgent_ && urgent_->pacing_end_due(); }
+bool ProgrammerApp::owed_pacing_end_due() const { return urgent_ && urgent_->run_on_end_due(); }
 
 bool ProgrammerApp::wand_key_command_waits() const { return receive_fx_ && receive_fx_->key_command_waits(); }
 

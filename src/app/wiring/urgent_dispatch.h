@@ -87,9 +87,9 @@ class UrgentDispatch : public QObject {
   void bytes_taken(std::span<const std::uint8_t> bytes);
   // An urgent call (the clinician's, or the read after the interface's own set) runs now.
   bool call_running() const { return running_; }
-  // A read after the interface's own set is owed and some implant may still pace (or the
-  // interface may still run a threshold test): the end has not been tried for it yet.
-  bool pacing_end_due() const;
+  // A read after the interface's own set is owed, and something may still run on over the set
+  // (run_on_over_waiting_reads): its end has not been tried for that read yet.
+  bool run_on_end_due() const { return run_on_over_waiting_reads().any(); }
 
  private:
   struct Owed {
@@ -101,8 +101,9 @@ class UrgentDispatch : public QObject {
     int entry = 0;
     // The clinician's urgent call, begun after this was owed, has read the implant since.
     bool read_since = false;
-    // The read after the interface's own set has had the end of owed pacing sent while it waited.
-    bool pacing_end_tried = false;
+    // The read after the interface's own set has had the end of what runs on over the set sent
+    // while it waited.
+    bool run_on_end_tried = false;
     int number = 0;  // in the order owed
   };
   // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
@@ -110,10 +111,19 @@ class UrgentDispatch : public QObject {
   void look();
   // The box on top tells the clinician an answer was void: the interface's read waits for it.
   bool waits_for_clinician() const;
-  // A read after the interface's own set waits behind a box: temporary pacing still owed, and a
-  // threshold test the interface may still run, end now, once for each such set. True when an
-  // end was tried.
-  bool end_pacing_for_held_reads();
+  // What may still run on over the interface's set: temporary pacing some implant may still pace
+  // at, and a threshold test the interface may still run (whichever implant is under the wand).
+  struct RunOn {
+    bool pacing = false;
+    bool test = false;
+    bool any() const { return pacing || test; }
+  };
+  // What runs on over the sets whose reads are owed and have not had its end tried (nothing when
+  // no such read is owed).
+  RunOn run_on_over_waiting_reads() const;
+  // A read after the interface's own set waits behind a box: what runs on over the set ends now,
+  // once for each such set. True when an end was tried.
+  bool end_run_on_for_held_reads();
   // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
   // clinician's first.
   void run_owed(bool boxes);
