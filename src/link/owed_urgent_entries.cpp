@@ -222,9 +222,12 @@ QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identifi
 void ask_about_unconfirmed_sets(CommandContext& c, int identified_before) {
   ProgramState& st = c.st;
   if (!identified_by_read(st, identified_before)) return;
-  const bool owed = std::any_of(st.owed_urgent_entries.begin(), st.owed_urgent_entries.end(),
-                                [](const OwedUrgentEntry& e) { return e.unconfirmed_set; });
-  if (!owed) return;
+  // The sets the box names: one owed while it stands (an urgent call above it, the interface's
+  // key) is not among them, and its Yes does not file it.
+  std::vector<int> named;
+  for (const OwedUrgentEntry& e : st.owed_urgent_entries)
+    if (e.unconfirmed_set) named.push_back(e.id);
+  if (named.empty()) return;
   const ImplantIdentity who = *st.answered_implant;
   // Filing it is the clinician's word, never a key's or Enter's: No is the default.
   MessageRequest q;
@@ -238,7 +241,10 @@ void ask_about_unconfirmed_sets(CommandContext& c, int identified_before) {
   // another read, which asks again.
   if (!st.answered_implant || !(*st.answered_implant == who)) return;
   std::vector<OwedUrgentEntry> sets, rest;
-  for (OwedUrgentEntry& e : st.owed_urgent_entries) (e.unconfirmed_set ? sets : rest).push_back(std::move(e));
+  for (OwedUrgentEntry& e : st.owed_urgent_entries) {
+    const bool asked = e.unconfirmed_set && std::find(named.begin(), named.end(), e.id) != named.end();
+    (asked ? sets : rest).push_back(std::move(e));
+  }
   st.owed_urgent_entries = std::move(rest);
   write_under_answered(st, c.log, sets, confirmed_by_clinician_note());
   save_owed(st);

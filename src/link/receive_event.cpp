@@ -49,9 +49,24 @@ bool urgent_result_taken(const Frame& f) {
   return classify_event(f) == LinkEvent::UrgentResult && f.data[1] == kUrgentSucceeded;
 }
 
+int owe_urgent_result(ProgramState& st, const Frame& f, bool next_read_files) {
+  if (!urgent_result_taken(f)) {
+    owe_urgent_entry(st, load_lang_string(st, kTextUrgentError), true, 3);
+    return 0;
+  }
+  // In the history of whichever implant took it, from now: a question standing over it, or a set
+  // planned before it, is judged again.
+  note_set(st, urgent_command_name());
+  return owe_unconfirmed_set(st, load_lang_string(st, kTextUrgentOk), false, 3, std::nullopt, next_read_files);
+}
+
 void ReceiveEvent::clear() { carry_.clear(); }
 
-void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
+void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) { receive(input, false); }
+
+void ReceiveEvent::result_read_with_reply(std::span<const std::uint8_t> frame) { receive(frame, true); }
+
+void ReceiveEvent::receive(std::span<const std::uint8_t> input, bool result_owed) {
   fx_.stop_watchdog();
   st_.link_seen = true;
   st_.link_trouble_pending = false;
@@ -72,7 +87,7 @@ void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
     }
     carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(done));
     if (carry_.size() > kLongestFrameCarry) carry_.clear();
-    scan(split.frames);
+    scan(split.frames, result_owed);
   } catch (const std::exception& e) {
     fx_.report_error(QString::fromUtf8(e.what()));
   } catch (...) {
@@ -88,13 +103,13 @@ void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
   st_.rx_buf.fill(0);
 }
 
-void ReceiveEvent::scan(const std::vector<Frame>& frames) {
+void ReceiveEvent::scan(const std::vector<Frame>& frames, bool result_owed) {
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
     if (!f.crc_ok) continue;
     const LinkEvent event = classify_event(f);
     if (event != LinkEvent::None) {
-      handle_event(event, f);
+      handle_event(event, f, result_owed);
       // The scan ends at an event: what came behind it in this read is not drawn.
       if (i + 1 < frames.size()) fx_.stream_gap();
       return;
@@ -121,7 +136,7 @@ void ReceiveEvent::wand_key_read(const Frame& frame) {
   if (event == LinkEvent::InterrogateKey || event == LinkEvent::ProgramKey) handle_event(event, frame);
 }
 
-void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
+void ReceiveEvent::handle_event(LinkEvent event, const Frame& f, bool result_owed) {
   switch (event) {
     case LinkEvent::UrgentResult: {
       const bool ok = urgent_result_taken(f);
@@ -129,21 +144,16 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       // stamped now, waits for the read it starts, which files it when it follows it with nothing
       // between (the urgent dispatch says whether it does). Otherwise, or when that read names
       // nobody, the set stays owed as not confirmed; a failure (no set taken) waits for the next
-      // read that identifies an implant.
-      int entry = 0;
+      // read that identifies an implant. Each is owed on disk as it is heard: one a command read
+      // with its reply was owed then (the urgent dispatch), not again here.
+      const int entry = result_owed ? 0 : owe_urgent_result(st_, f, true);
       if (ok) {
-        // In the history of whichever implant took it, from now: a question standing over it, or a
-        // set planned before it, is judged again.
-        note_set(st_, urgent_command_name());
-        entry = owe_unconfirmed_set(st_, load_lang_string(st_, kTextUrgentOk), false, 3, std::nullopt, true);
         // Whichever implant is under the wand may hold the interface's set now: no End gives back
         // a value of it.
         urgent_set_may_reach(st_, std::nullopt);
         // The implant in hand may be the one that took it: nothing from before is shown as its
         // values until the read has read them.
         if (!st_.no_implant()) st_.implant_unconfirmed = true;
-      } else {
-        owe_urgent_entry(st_, load_lang_string(st_, kTextUrgentError), true, 3);
       }
       // The read goes first of all: it waits for whatever holds the gate, never dropped.
       fx_.run_urgent_read(entry);

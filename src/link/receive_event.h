@@ -98,6 +98,11 @@ enum class LinkEvent { None, UrgentResult, InterrogateKey, ProgramKey, MarkerOff
 LinkEvent classify_event(const Frame& frame);
 // Whether an urgent result frame reports the set taken by the implant.
 bool urgent_result_taken(const Frame& frame);
+// Owes the entry of an urgent result, on disk from the moment it is heard: a set taken, noted in
+// the history and owed as not confirmed (`next_read_files`: the read that follows it with nothing
+// between files it); a failure, for the next read that identifies an implant. Returns the set's
+// id (0: a failure).
+int owe_urgent_result(ProgramState& st, const Frame& frame, bool next_read_files);
 
 inline constexpr int kReceiveThreshold = 46;
 inline constexpr int kStreamWatchdogMs = 4500;
@@ -109,6 +114,9 @@ class ReceiveEvent {
   // MSComm1.OnComm: handles the bytes the port has just delivered. A frame cut off at the end is
   // kept and completed by the next call.
   void on_receive(std::span<const std::uint8_t> input);
+  // An urgent result a command read with its reply, once the gate has freed: its entry was owed
+  // when it was heard (owe_urgent_result), so only what follows it and its read run here.
+  void result_read_with_reply(std::span<const std::uint8_t> frame);
 
   // Forgets a partly received frame (a command clears the port input before it sends).
   void clear();
@@ -120,9 +128,11 @@ class ReceiveEvent {
   void wand_key_read(const Frame& frame);
 
  private:
+  // `result_owed`: an urgent result among the bytes has its entry owed already.
+  void receive(std::span<const std::uint8_t> input, bool result_owed);
   // Acts on one frame list; returns when an event ended the scan.
-  void scan(const std::vector<Frame>& frames);
-  void handle_event(LinkEvent event, const Frame& frame);
+  void scan(const std::vector<Frame>& frames, bool result_owed);
+  void handle_event(LinkEvent event, const Frame& frame, bool result_owed = false);
   void write_log(const QString& text, int plus_kind, bool is_err);
 
   ProgramState& st_;

@@ -3,7 +3,7 @@
 // owed (CommandState::urgent_waits) whatever holds the gate ends, and no older command's Retry
 // sends its set again (it would go out after the urgent set, or be undone by it). The interface's
 // own urgent result that a command read off the port with its reply is found here, so that it is
-// read and filed once the gate frees, never dropped.
+// owed at once and read once the gate frees, never dropped.
 
 #include <cstdint>
 #include <span>

@@ -12,9 +12,12 @@
 //      test's end that follows its set (its identification named the implant that took it)}
 //   x families {5, 12, 24, 28}
 // and a second table for a death between the set and the read after it (the program killed and
-// started again). The set is filed under an implant only on evidence: for the toolbar's Urgent
-// the implant named right before the set and right after it, the same; for the interface's key
-// the read that follows its result with nothing between, naming one implant only. Otherwise it stays owed as not
+// started again), the interface's key pressed inside the toolbar's urgent call among its rows;
+// and the question whether the implant read took a set, answered Yes after the interface's key
+// set was heard above it: it files only the sets it named.
+// The set is filed under an implant only on evidence: for the toolbar's Urgent the implant named
+// right before the set and right after it, the same; for the interface's key the read that follows
+// its result with nothing between, naming one implant only. Otherwise it stays owed as not
 // confirmed (on disk, in the title), and the read's box asks whether the implant read took it,
 // No its default: Enter answers it here. A question whose Yes sends, answered after the set, sends
 // nothing and says so.
@@ -42,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -599,15 +603,108 @@ class UrgentHistory : public QObject {
     for (int answer : c.answers_of(kTakerAsked)) QVERIFY(answer != 1);
   }
 
+  // A read's question whether this implant took an earlier set stands; the clinician clicks
+  // Urgent above it, and the interface's key goes off right after the call's identification (its
+  // result comes with the call's reply, owed at once). The call's own read asks again (No); the
+  // question below it is then answered Yes: it files only the set it named, never the key's set
+  // heard while it stood, which stays owed (and the read after it asks about it: No again).
+  void aYesFilesOnlyTheSetsItNamed_data() {
+    QTest::addColumn<int>("family");
+    for (int family : {5, 12, 24, 28}) QTest::addRow("%d", family) << family;
+  }
+  void aYesFilesOnlyTheSetsItNamed() {
+    QFETCH(int, family);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    QVERIFY(put_owed_file(QStringLiteral("unidentified.owe"),
+                          earlier_unconfirmed_set(id_of(family), kA,
+                                                  QDateTime::currentDateTime().addSecs(-3600).toMSecsSinceEpoch())));
+    AppOnSim a(family, kA, /*real_boxes=*/true);
+    RunningSim& sim = a.sim();
+    Clinician c(a);
+    c.rule(QStringLiteral("Interface not Found"), 1);
+    c.rule(QStringLiteral("When the program last ended"), 1);
+    // Every question whether this implant took a set is answered below, box by box.
+    c.rule(kTakerAsked, 3, true);
+    QVERIFY(a.started());
+    QTRY_VERIFY_WITH_TIMEOUT(c.answers_of(QStringLiteral("When the program last ended")).size() == 1, kLoadedWaitMs);
+    QToolButton* urgent = toolbar_button(a.w(), 12);
+    QVERIFY(urgent);
+    const std::size_t log_from = sim.log_text().size();
+    const auto answer = [](MessageBoxDialog* box, bool yes) {
+      QPointer<MessageBoxDialog> p = box;
+      QTimer::singleShot(0, box, [p, yes] {
+        if (!p || !p->isVisible()) return;
+        if (yes)
+          click(p->findChild<QPushButton*>(QStringLiteral("Cretry")));
+        else
+          QTest::keyClick(p, Qt::Key_Return);
+      });
+    };
+    // 0: the read's question standing; 1: Urgent clicked; 2: the call's own question answered No;
+    // 3: the first question answered Yes; then each question after it No.
+    int phase = 0;
+    QPointer<MessageBoxDialog> first;
+    MessageBoxDialog* answered = nullptr;
+    c.step = [&] {
+      MessageBoxDialog* on_top = c.standing(kTakerAsked);
+      if (phase == 0 && on_top) {
+        first = on_top;
+        QVERIFY(control(sim, "when 2 urgent-key"));
+        QTimer::singleShot(0, urgent, [urgent] { click(urgent); });
+        phase = 1;
+        return;
+      }
+      if (!on_top || on_top == answered) return;
+      if (phase == 1 && on_top != first) {
+        answered = on_top;
+        answer(on_top, false);
+        phase = 2;
+      } else if (phase == 2 && on_top == first) {
+        answered = on_top;
+        answer(on_top, true);
+        phase = 3;
+      } else if (phase == 3 && on_top != first) {
+        answered = on_top;
+        answer(on_top, false);
+      }
+    };
+    QTimer::singleShot(0, &a.w(), [&a] { QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton); });
+    QTRY_VERIFY2_WITH_TIMEOUT(phase == 3, qPrintable(QStringLiteral("phase %1; boxes: %2").arg(phase).arg(c.shown().join(" | "))),
+                              4 * kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits && !c.any_box(), 4 * kLoadedWaitMs);
+    QVERIFY(a.settled());
+    c.step = nullptr;
+    QVERIFY(c.gave_up.isEmpty());
+    const std::string since = sim.log_text().substr(log_from);
+    QCOMPARE(count_of(since, "control: urgent-key"), 1);
+    QCOMPARE(count_of(since, "rx 0B "), 1);
+    // In A's log: the set the Yes named and the toolbar's, which its own read filed; the key's set
+    // stays owed, named with no implant.
+    QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{{implant(family, kA), 2}}));
+    const OwedFile owed = owed_entries();
+    QCOMPARE(owed.urgent, QStringList{kUrgentOk});
+    QCOMPARE(owed.urgent_what, std::vector<int>{1});
+    QCOMPARE(owed.urgent_named, std::vector<int>{-1});
+    const std::vector<int> answers = c.answers_of(kTakerAsked);
+    QVERIFY2(answers.size() >= 2 && std::count(answers.begin(), answers.end(), 1) == 1, qPrintable(c.shown().join(" | ")));
+  }
+
   // A death between the set and the read after it: the program started next tells the set owed,
   // and its read is no evidence of who took it: the box asks, Enter answers No, and it stays owed.
   // So too when the records are found in the layout an earlier build wrote (`layout` 1 or 2; 0
   // today's), which does not say that an entry is a set: the entry owed there waited for a read
-  // because no reply had named its taker.
+  // because no reply had named its taker. And for the interface's key pressed inside the toolbar's
+  // urgent call (`key_in_call`: right after its identification): its result comes with that
+  // call's reply, and the death comes while the call still holds the gate, before the read the
+  // key's result asks for: both sets are owed.
   void aDeathBetweenTheSetAndItsRead_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<Trigger>("trigger");
     QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("key_in_call");
     for (int family : {5, 12, 24, 28})
       for (Trigger t : {Trigger::Click, Trigger::Key})
         for (int layout : {0, 1, 2}) {
@@ -617,14 +714,19 @@ class UrgentHistory : public QObject {
             continue;
           QTest::addRow("%d, %s%s", family, t == Trigger::Key ? "interface key" : "toolbar",
                         layout == 0 ? "" : layout == 1 ? ", records of layout 1" : ", records of layout 2")
-              << family << t << layout;
+              << family << t << layout << false;
         }
+    for (int family : {5, 12, 24, 28})
+      QTest::addRow("%d, interface key inside the toolbar's call", family) << family << Trigger::Click << 0 << true;
   }
   void aDeathBetweenTheSetAndItsRead() {
     QFETCH(int, family);
     QFETCH(Trigger, trigger);
     QFETCH(int, layout);
+    QFETCH(bool, key_in_call);
     const bool key = trigger == Trigger::Key;
+    // The sets owed at the death: the key's (heard first, named with none) and the toolbar's.
+    const int sets = key_in_call ? 2 : 1;
     QTemporaryDir data;
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
@@ -645,6 +747,8 @@ class UrgentHistory : public QObject {
     // program dies while it waits for them.
     QVERIFY(control(sim, "delay-next 1 8000"));
     if (!key) QVERIFY(control(sim, "when 11 delay-next 2 8000"));
+    // The key right after the call's identification: its result comes with the call's reply.
+    if (key_in_call) QVERIFY(control(sim, "when 2 urgent-key"));
     const std::size_t log_from = sim.log_text().size();
     if (key)
       QVERIFY(control(sim, "urgent-key"));
@@ -667,7 +771,8 @@ class UrgentHistory : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return count_of(sim.log_text(), "the client closed the device") >= 1; }, kLoadedWaitMs));
     QCOMPARE(sim_image(sim), power_on);
     QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{}));
-    QCOMPARE(int(owed_entries().urgent.size()), 1);
+    if (key_in_call) QVERIFY(count_of(sim.log_text().substr(log_from), "control: urgent-key") == 1);
+    QCOMPARE(int(owed_entries().urgent.size()), sets);
     if (layout != 0) {
       // Written again as the earlier build wrote it, in place of today's.
       QString name;
@@ -691,9 +796,9 @@ class UrgentHistory : public QObject {
     QCOMPARE(c.answers_of(kTakerAsked), std::vector<int>{2});
     QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{}));
     const OwedFile owed = owed_entries();
-    QCOMPARE(owed.urgent, QStringList{kUrgentOk});
-    QCOMPARE(owed.urgent_what, std::vector<int>{1});
-    QCOMPARE(owed.urgent_named, std::vector<int>{key ? -1 : kA});
+    QCOMPARE(owed.urgent, (key_in_call ? QStringList{kUrgentOk, kUrgentOk} : QStringList{kUrgentOk}));
+    QCOMPARE(owed.urgent_what, std::vector<int>(std::size_t(sets), 1));
+    QCOMPARE(owed.urgent_named, (key_in_call ? std::vector<int>{-1, kA} : std::vector<int>{key ? -1 : kA}));
     QVERIFY2(a.w().windowTitle().endsWith(kUnconfirmedMark), qPrintable(a.w().windowTitle()));
   }
 };

@@ -1018,7 +1018,8 @@ void ProgrammerApp::wire_handlers() {
     if (!link_.is_open()) return;
     left_test.tell_if_still_owed(st_);
   };
-  urgent.receive = [this](std::span<const std::uint8_t> frame) { receive_->on_receive(frame); };
+  urgent.owe_result = [this](const Frame& frame) { owe_urgent_result(st_, frame, false); };
+  urgent.receive = [this](std::span<const std::uint8_t> frame) { receive_->result_read_with_reply(frame); };
   urgent.end_open_tests = [this] {
     if (ThresholdWindow* t = threshold_window()) t->run().end_for_urgent();
     // The pacing window's run waits on a question of its own below this call (the interface had
@@ -1393,7 +1394,7 @@ bool ProgrammerApp::urgent_above_pacing_question() const {
   return st_.holder_below > 0 && temp_window_ && temp_window_->model().running();
 }
 
-bool ProgrammerApp::owed_pacing_end_due() const { return urgent_ && urgent_->pacing_end_due(); }
+bool ProgrammerApp::owed_pacing_end_due() const { return urgent_ && urgent_->run_on_end_due(); }
 
 bool ProgrammerApp::wand_key_command_waits() const { return receive_fx_ && receive_fx_->key_command_waits(); }
 

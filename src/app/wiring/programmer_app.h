@@ -127,8 +127,9 @@ class ProgrammerApp {
   QString implant_held_by() const;
   // A wand key's Interrogate or Program is taken and waits to run from the event loop.
   bool wand_key_command_waits() const;
-  // The interface's own set is in, its read waits behind a box, and the end of temporary pacing
-  // still owed goes out on one of the next turns of the event loop.
+  // The interface's own set is in, its read waits behind a box, and the end of what runs on over
+  // the set (temporary pacing still owed, a threshold test the interface may still run) goes out
+  // on one of the next turns of the event loop.
   bool owed_pacing_end_due() const;
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();

@@ -7,9 +7,7 @@
 #include "common/diagnostics.h"
 #include "link/exchange_gate.h"
 #include "link/frames.h"
-#include "link/implant_history.h"
 #include "link/owed_urgent_entries.h"
-#include "link/receive_event.h"
 
 namespace {
 // How often an owed urgent call looks whether the gate has freed.
@@ -66,11 +64,11 @@ void UrgentDispatch::result_came(int entry) {
 
 void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
   for (std::vector<std::uint8_t>& frame : watch_.feed(bytes)) {
-    qCInfo(lcCommands) << "urgent result read with a command's reply: owed to the receive event";
-    // A set taken is in an implant's history from now: a question standing, or a set planned, is
-    // judged again.
+    qCInfo(lcCommands) << "urgent result read with a command's reply: owed now, its read once the gate is free";
+    // Owed on disk now, and in the implant's history: a kill while the gate stays held (a read's
+    // question the urgent call stacked above) loses no set the implant took.
     const FrameSplit split = parse_frames(frame);
-    if (!split.frames.empty() && urgent_result_taken(split.frames[0])) note_set(st_, urgent_command_name());
+    if (!split.frames.empty() && hooks_.owe_result) hooks_.owe_result(split.frames[0]);
     Owed o;
     o.task = [this, frame = std::move(frame)] {
       if (hooks_.receive) hooks_.receive(frame);
@@ -121,7 +119,7 @@ void UrgentDispatch::look() {
     // The interface has put its set in, and its read waits for the clinician's answer to the
     // holder's question (or his OK): temporary pacing still owed does not run on over the set
     // meanwhile. Its end goes out now, above the box with the gate lent; the box stays.
-    if ((question || waits_for_clinician()) && !running_ && end_pacing_for_held_reads()) return;
+    if ((question || waits_for_clinician()) && !running_ && end_run_on_for_held_reads()) return;
     // Only a box the holder opened goes: the one a running urgent call stacked above (a
     // question of a dialog, say) is not the holder's, and stays for the clinician's answer. A box
     // telling that an answer was void stays for the read after the interface's set too: the set is
@@ -166,40 +164,37 @@ void UrgentDispatch::look() {
   if (boxes) reads_held(nullptr);
   if (boxes && !clicked_owed) {
     // The read waits, the end of owed pacing does not (it opens no box).
-    end_pacing_for_held_reads();
+    end_run_on_for_held_reads();
     return;
   }
   run_owed(boxes);
 }
 
-bool UrgentDispatch::pacing_end_due() const {
-  const bool pacing = hooks_.pacing_owed && hooks_.end_owed_pacing && hooks_.pacing_owed();
-  const bool test = hooks_.interface_test_owed && hooks_.end_interface_test && hooks_.interface_test_owed();
-  if (!pacing && !test) return false;
-  return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.result_read && !o.pacing_end_tried; });
+UrgentDispatch::RunOn UrgentDispatch::run_on_over_waiting_reads() const {
+  const bool waiting =
+      std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.result_read && !o.run_on_end_tried; });
+  if (!waiting) return {};
+  RunOn run_on;
+  run_on.pacing = hooks_.pacing_owed && hooks_.end_owed_pacing && hooks_.pacing_owed();
+  run_on.test = hooks_.interface_test_owed && hooks_.end_interface_test && hooks_.interface_test_owed();
+  return run_on;
 }
 
-bool UrgentDispatch::end_pacing_for_held_reads() {
+bool UrgentDispatch::end_run_on_for_held_reads() {
   // The interface's threshold test runs on over the set as pacing does, whichever implant is
   // under the wand: its end goes out above the box too.
-  const bool pacing = hooks_.pacing_owed && hooks_.end_owed_pacing && hooks_.pacing_owed();
-  const bool test = hooks_.interface_test_owed && hooks_.end_interface_test && hooks_.interface_test_owed();
-  if (!pacing && !test) return false;
-  bool due = false;
-  for (Owed& o : owed_) {
-    if (!o.result_read || o.pacing_end_tried) continue;
-    o.pacing_end_tried = true;  // a refused end stays owed for the read itself
-    due = true;
-  }
-  if (!due) return false;
+  const RunOn run_on = run_on_over_waiting_reads();
+  if (!run_on.any()) return false;
+  for (Owed& o : owed_)
+    if (o.result_read) o.run_on_end_tried = true;  // a refused end stays owed for the read itself
   // As an urgent call: nothing else runs inside its waits, and the box on screen is not its own.
   running_ = true;
   box_at_start_ = hooks_.box_on_top ? hooks_.box_on_top() : nullptr;
   {
     std::optional<GateLentToUrgent> lent;
     if (st_.command_running) lent.emplace(st_);
-    if (pacing) hooks_.end_owed_pacing();
-    if (test) hooks_.end_interface_test();
+    if (run_on.pacing) hooks_.end_owed_pacing();
+    if (run_on.test) hooks_.end_interface_test();
   }
   running_ = false;
   return true;

@@ -22,6 +22,7 @@
 #include <span>
 
 #include "common/state/command_state.h"
+#include "link/frames.h"
 #include "link/urgent_first.h"
 
 class UrgentDispatch : public QObject {
@@ -31,7 +32,10 @@ class UrgentDispatch : public QObject {
     std::function<void()> urgent;
     // The interrogation after the interface's urgent result (the read files its entry).
     std::function<void()> interrogate;
-    // The receive event, given the bytes of a result frame a command read with its reply.
+    // A result frame a command read with its reply: its entry owed on disk as it is heard (the
+    // command stood between the set and any read: not the next read's to file), and the receive
+    // event, given its bytes once the gate is free, which owes nothing again and runs the read.
+    std::function<void(const Frame&)> owe_result;
     std::function<void(std::span<const std::uint8_t>)> receive;
     // Ends the threshold test and temporary pacing for the urgent set.
     std::function<void()> end_open_tests;
@@ -78,14 +82,14 @@ class UrgentDispatch : public QObject {
   // or running before it (a box, a question, a command, another urgent call); otherwise the set
   // is no longer the next read's to file (read_not_right_after).
   void result_came(int entry = 0);
-  // Bytes a command took off the port itself: an urgent result among them is the receive
-  // event's once the gate is free.
+  // Bytes a command took off the port itself: an urgent result among them is owed at once, and
+  // is the receive event's (its read) once the gate is free.
   void bytes_taken(std::span<const std::uint8_t> bytes);
   // An urgent call (the clinician's, or the read after the interface's own set) runs now.
   bool call_running() const { return running_; }
-  // A read after the interface's own set is owed and some implant may still pace (or the
-  // interface may still run a threshold test): the end has not been tried for it yet.
-  bool pacing_end_due() const;
+  // A read after the interface's own set is owed, and something may still run on over the set
+  // (run_on_over_waiting_reads): its end has not been tried for that read yet.
+  bool run_on_end_due() const { return run_on_over_waiting_reads().any(); }
 
  private:
   struct Owed {
@@ -97,8 +101,9 @@ class UrgentDispatch : public QObject {
     int entry = 0;
     // The clinician's urgent call, begun after this was owed, has read the implant since.
     bool read_since = false;
-    // The read after the interface's own set has had the end of owed pacing sent while it waited.
-    bool pacing_end_tried = false;
+    // The read after the interface's own set has had the end of what runs on over the set sent
+    // while it waited.
+    bool run_on_end_tried = false;
     int number = 0;  // in the order owed
   };
   // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
@@ -106,10 +111,19 @@ class UrgentDispatch : public QObject {
   void look();
   // The box on top tells the clinician an answer was void: the interface's read waits for it.
   bool waits_for_clinician() const;
-  // A read after the interface's own set waits behind a box: temporary pacing still owed, and a
-  // threshold test the interface may still run, end now, once for each such set. True when an
-  // end was tried.
-  bool end_pacing_for_held_reads();
+  // What may still run on over the interface's set: temporary pacing some implant may still pace
+  // at, and a threshold test the interface may still run (whichever implant is under the wand).
+  struct RunOn {
+    bool pacing = false;
+    bool test = false;
+    bool any() const { return pacing || test; }
+  };
+  // What runs on over the sets whose reads are owed and have not had its end tried (nothing when
+  // no such read is owed).
+  RunOn run_on_over_waiting_reads() const;
+  // A read after the interface's own set waits behind a box: what runs on over the set ends now,
+  // once for each such set. True when an end was tried.
+  bool end_run_on_for_held_reads();
   // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
   // clinician's first.
   void run_owed(bool boxes);
