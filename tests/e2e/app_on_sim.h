@@ -449,6 +449,22 @@ class DataFolder {
   QTemporaryDir dir_;
 };
 
+// A temporary folder as the data location for one test's scope, unset again at its end.
+class ScopedDataFolder {
+ public:
+  ScopedDataFolder() {
+    if (dir_.isValid()) qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
+  }
+  ~ScopedDataFolder() { qunsetenv("XDG_DATA_HOME"); }
+  ScopedDataFolder(const ScopedDataFolder&) = delete;
+  ScopedDataFolder& operator=(const ScopedDataFolder&) = delete;
+  bool valid() const { return dir_.isValid(); }
+  QString path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
 // Interrogate by the button or the wand's key; true once a request went out and the implant
 // `family`, `serial` is in hand with the command ended.
 inline bool read_by(AppOnSim& a, int family, int serial, bool by_key) {

@@ -33,6 +33,7 @@
 #include <memory>
 
 #include "app_on_sim.h"
+#include "boxes_on_timer.h"
 #include "child_program.h"
 #include "command_log_file.h"
 #include "common/families.h"
@@ -76,6 +77,8 @@ const char* name_of(Tested t) {
 int serial_of(int family) { return family == 10 ? 41500 : 4660; }
 int id_of(int family) { return family == 5 || family == 10 ? 6 : family; }
 bool programs(int family) { return is_dual_family(family); }
+// The Owed folder's file of the implant `family`, `serial`.
+QString owed_file_of(int family, int serial) { return QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial); }
 
 const QString kRead = QStringLiteral("Interrogation OK");
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
@@ -275,7 +278,7 @@ QByteArray version3_record(int id, int serial) {
 }
 
 // A program of its own starts on the implant, takes one threshold step and is killed inside the
-// test: the interface's test runs on, and the End is owed on disk.
+// test: the interface's test (where the interface runs it) runs on, and the End is owed on disk.
 void kill_a_program_inside_its_test(RunningSim& sim, const QString& data, int family, int serial,
                                     const QString& owed_file) {
   QProcess child;
@@ -287,7 +290,7 @@ void kill_a_program_inside_its_test(RunningSim& sim, const QString& data, int fa
   QVERIFY(start_child_program(child, sim.device(), data, family, serial,
                               {QStringLiteral("none"), QString(), QString(), QString()}));
   QCOMPARE(next_line(child), QStringLiteral("stepped"));
-  QVERIFY(in_threshold_test(sim));
+  QCOMPARE(in_threshold_test(sim), !programs(family));
   child.kill();
   QVERIFY(child.waitForFinished(kLoadedWaitMs));
   QVERIFY(client_left(sim, 1));
@@ -563,13 +566,11 @@ class EndUnderUrgent : public QObject {
     QFETCH(bool, named);
     const int serial = serial_of(family);
     constexpr int kOtherFamily = 30, kOtherSerial = 100;
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    ScopedDataFolder data;
+    QVERIFY(data.valid());
     RunningSim sim(options_for(family, serial), false);
     QVERIFY(sim.opened());
-    const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
+    const QString owed_file = owed_file_of(family, serial);
     kill_a_program_inside_its_test(sim, data.path(), family, serial, owed_file);
     if (QTest::currentTestFailed()) return;
     QVERIFY(control(sim, QStringLiteral("swap %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
@@ -635,30 +636,17 @@ class EndUnderUrgent : public QObject {
     constexpr int kOtherFamily = 8, kOtherSerial = 9020;
     // The set the key puts into the implant under the wand.
     const std::vector<int> urgent_set = power_on_of(kOtherFamily, kOtherSerial);
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    ScopedDataFolder data;
+    QVERIFY(data.valid());
     RunningSim sim(options_for(family, serial), false);
     QVERIFY(sim.opened());
-    const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
+    const QString owed_file = owed_file_of(family, serial);
 
     if (killed) {
       // A program killed inside the test leaves its End owed on disk; the wand then goes over
       // another implant, which the next program reads.
-      QProcess child;
-      const auto end_child = qScopeGuard([&child] {
-        if (child.state() == QProcess::NotRunning) return;
-        child.kill();
-        child.waitForFinished(kLoadedWaitMs);
-      });
-      QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
-                                  {QStringLiteral("none"), QString(), QString(), QString()}));
-      QCOMPARE(next_line(child), QStringLiteral("stepped"));
-      child.kill();
-      QVERIFY(child.waitForFinished(kLoadedWaitMs));
-      QVERIFY(client_left(sim, 1));
-      QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+      kill_a_program_inside_its_test(sim, data.path(), family, serial, owed_file);
+      if (QTest::currentTestFailed()) return;
       QVERIFY(control(sim, QStringLiteral("swap-kept %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
     }
     AppOnSim a(sim, /*real_boxes=*/true);
@@ -672,17 +660,8 @@ class EndUnderUrgent : public QObject {
     std::size_t frames_from = 0;
     QElapsedTimer since_key;
     bool answered_late = false;
-    QStringList shown;
-    const void* last_box = nullptr;
     const void* asked = nullptr;
-    QTimer tick;
-    tick.setInterval(20);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (!boxes.visible()) return;
-      MessageBoxDialog* box = boxes.current();
-      const QString text = box->text_label()->text();
-      if (box != last_box) shown << text;
-      last_box = box;
+    BoxesOnTimer clinician(boxes, [&](MessageBoxDialog* box, const QString& text) {
       if (phase == before_key && text == kSaveAsked) {
         asked = box;
         frames_from = received(sim.log_text()).frames.size();
@@ -708,7 +687,6 @@ class EndUnderUrgent : public QObject {
       else
         box->press_first();
     });
-    tick.start();
 
     QVERIFY(a.started());
     if (killed) {
@@ -730,8 +708,8 @@ class EndUnderUrgent : public QObject {
     a.w().close();
     QVERIFY2(QTest::qWaitFor([&] { return phase == answered && !boxes.visible() && !a.st().command_running && !a.st().urgent_waits; },
                              3 * kLoadedWaitMs),
-             qPrintable(shown.join(QStringLiteral(" | "))));
-    tick.stop();
+             qPrintable(clinician.shown().join(QStringLiteral(" | "))));
+    clinician.stop();
     QVERIFY2(!answered_late, "the question stood long after the interface's set, and its threshold test was not ended");
 
     // No test runs, the urgent set stands alone in the implant under the wand, and the tested

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app_on_sim.h"
+#include "boxes_on_timer.h"
 #include "child_program.h"
 #include "owed_files.h"
 #include "link/ui/message_box_window.h"
@@ -193,22 +194,13 @@ void key_after_the_kill(RunningSim& sim, int family, const QString& then) {
   // Every box shown, once each; the read's question is answered No, unless the key goes over it:
   // then Yes, once the end has gone out while it stood.
   std::size_t frames_from = received(sim.log_text()).frames.size();
-  QStringList shown;
-  const void* last_box = nullptr;
   bool key_sent = false;
   // Over the question: once the key has gone, only the program ends it; a question still standing
   // long after is answered No by the test, late, and the row fails.
   QElapsedTimer since_key;
   bool answered_late = false;
   const bool over_question = then.endsWith(QStringLiteral("its question"));
-  QTimer tick;
-  tick.setInterval(20);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (!boxes.visible()) return;
-    MessageBoxDialog* box = boxes.current();
-    const QString text = box->text_label()->text();
-    if (box != last_box) shown << text;
-    last_box = box;
+  BoxesOnTimer clinician(boxes, [&](MessageBoxDialog* box, const QString& text) {
     if (text != question) {
       box->press_first();
     } else if (!over_question) {
@@ -225,11 +217,10 @@ void key_after_the_kill(RunningSim& sim, int family, const QString& then) {
       box->press_second();
     }
   });
-  tick.start();
   if (then.startsWith(QStringLiteral("read"))) {
     // The read's question stands in its loop under this wait until the program or the test ends it.
     QTimer::singleShot(0, &b.w(), [&b] { QTest::mouseClick(b.w().command_button(Ctl::interrogate_button), Qt::LeftButton); });
-    QVERIFY(QTest::qWaitFor([&] { return shown.contains(question); }, kLoadedWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return clinician.shown().contains(question); }, kLoadedWaitMs));
     QVERIFY2(!answered_late, "the read's question stood long after the interface's set, and no end went out");
   }
   if (!over_question) {
@@ -243,7 +234,7 @@ void key_after_the_kill(RunningSim& sim, int family, const QString& then) {
   QVERIFY(QTest::qWaitFor(
       [&] { return !boxes.visible() && !b.st().command_running && !b.st().urgent_waits && b.st().serial_no == kSerial; },
       kLoadedWaitMs));
-  tick.stop();
+  clinician.stop();
   QVERIFY(b.settled());
   QVERIFY(!temp_pacing(sim));
   // One end, whatever the answer to the question given after it.
@@ -251,7 +242,7 @@ void key_after_the_kill(RunningSim& sim, int family, const QString& then) {
   const int end_at = end_request_at(got, frames_from, family);
   QCOMPARE(end_request_at(got, std::size_t(end_at + 1), family), -1);
   // Asked once at most, by the read before the key: the read after the set has nothing to ask.
-  QCOMPARE(shown.count(question), then.startsWith(QStringLiteral("read")) ? 1 : 0);
+  QCOMPARE(clinician.shown().count(question), then.startsWith(QStringLiteral("read")) ? 1 : 0);
   QVERIFY2(!b.w().windowTitle().contains(kMayPace), qPrintable(b.w().windowTitle()));
   QVERIFY(owed_files().isEmpty());
   QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")), (std::map<QString, int>{{implant, 1}}));

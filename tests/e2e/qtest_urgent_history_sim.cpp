@@ -248,6 +248,41 @@ class Clinician {
   QStringList gave_up;
 };
 
+// A program on the real boxes over A of `family`, in a data folder of its own whose Owed folder
+// holds an earlier urgent set A took an hour ago that no read confirmed: the start's boxes are
+// answered OK, and every question whether the implant read took a set stands for the test to
+// answer.
+class EarlierSetOwedRun {
+ public:
+  explicit EarlierSetOwedRun(int family)
+      : owed_(data_.valid() &&
+              put_owed_file(QStringLiteral("unidentified.owe"),
+                            earlier_unconfirmed_set(id_of(family), kA,
+                                                    QDateTime::currentDateTime().addSecs(-3600).toMSecsSinceEpoch()))),
+        a(family, kA, /*real_boxes=*/true),
+        c(a) {
+    c.rule(QStringLiteral("Interface not Found"), 1);
+    c.rule(QStringLiteral("When the program last ended"), 1);
+    c.rule(kTakerAsked, 3, true);
+  }
+  // The set owed in the data folder, and the program started.
+  bool started() { return owed_ && a.started(); }
+
+ private:
+  ScopedDataFolder data_;
+  bool owed_;
+
+ public:
+  AppOnSim a;
+  Clinician c;
+};
+
+// A table of one row per family, its column "family".
+void a_row_per_family() {
+  QTest::addColumn<int>("family");
+  for (int family : {5, 12, 24, 28}) QTest::addRow("%d", family) << family;
+}
+
 // Each implant's image as the simulator holds it: `serial` brought under the wand as it is, then
 // `back` put back.
 std::vector<int> image_of(RunningSim& sim, int family, int serial, int back) {
@@ -535,25 +570,15 @@ class UrgentHistory : public QObject {
   // interface's key is pressed while that question stands; the clinician clicks Urgent. The
   // urgent set goes out at once, before any question is asked again, and every click is heard.
   void urgentNeverWaitsOnItsOwnQuestion_data() {
-    QTest::addColumn<int>("family");
-    for (int family : {5, 12, 24, 28}) QTest::addRow("%d", family) << family;
+    a_row_per_family();
   }
   void urgentNeverWaitsOnItsOwnQuestion() {
     QFETCH(int, family);
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
-    QVERIFY(put_owed_file(QStringLiteral("unidentified.owe"),
-                          earlier_unconfirmed_set(id_of(family), kA,
-                                                  QDateTime::currentDateTime().addSecs(-3600).toMSecsSinceEpoch())));
-    AppOnSim a(family, kA, /*real_boxes=*/true);
+    EarlierSetOwedRun run(family);
+    AppOnSim& a = run.a;
     RunningSim& sim = a.sim();
-    Clinician c(a);
-    c.rule(QStringLiteral("Interface not Found"), 1);
-    c.rule(QStringLiteral("When the program last ended"), 1);
-    c.rule(kTakerAsked, 3, true);
-    QVERIFY(a.started());
+    Clinician& c = run.c;
+    QVERIFY(run.started());
     QToolButton* urgent = toolbar_button(a.w(), 12);
     QVERIFY(urgent);
     const std::size_t log_from = sim.log_text().size();
@@ -609,26 +634,16 @@ class UrgentHistory : public QObject {
   // question below it is then answered Yes: it files only the set it named, never the key's set
   // heard while it stood, which stays owed (and the read after it asks about it: No again).
   void aYesFilesOnlyTheSetsItNamed_data() {
-    QTest::addColumn<int>("family");
-    for (int family : {5, 12, 24, 28}) QTest::addRow("%d", family) << family;
+    a_row_per_family();
   }
   void aYesFilesOnlyTheSetsItNamed() {
     QFETCH(int, family);
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
-    QVERIFY(put_owed_file(QStringLiteral("unidentified.owe"),
-                          earlier_unconfirmed_set(id_of(family), kA,
-                                                  QDateTime::currentDateTime().addSecs(-3600).toMSecsSinceEpoch())));
-    AppOnSim a(family, kA, /*real_boxes=*/true);
+    EarlierSetOwedRun run(family);
+    AppOnSim& a = run.a;
     RunningSim& sim = a.sim();
-    Clinician c(a);
-    c.rule(QStringLiteral("Interface not Found"), 1);
-    c.rule(QStringLiteral("When the program last ended"), 1);
-    // Every question whether this implant took a set is answered below, box by box.
-    c.rule(kTakerAsked, 3, true);
-    QVERIFY(a.started());
+    Clinician& c = run.c;
+    // Every question whether this implant took a set, which the run holds, is answered below, box by box.
+    QVERIFY(run.started());
     QTRY_VERIFY_WITH_TIMEOUT(c.answers_of(QStringLiteral("When the program last ended")).size() == 1, kLoadedWaitMs);
     QToolButton* urgent = toolbar_button(a.w(), 12);
     QVERIFY(urgent);

@@ -33,6 +33,20 @@ MessageBoxDialog* box_on_screen() {
   return nullptr;
 }
 
+// The window shown. Its first search for the interface, shortly after, finds none here: that
+// box is answered Cancel by a scripted service, never left standing over the boxes and dialogs a
+// test opens on a slow (instrumented) run; the window's own boxes serve from then on.
+void show_with_the_search_answered(ProgrammerApp& app) {
+  MessageBoxService* window_boxes = &message_box();
+  ScriptedMessageBox search_box;
+  search_box.when_empty = 2;
+  set_message_box(&search_box);
+  app.window().show();
+  if (!QTest::qWaitFor([&] { return !search_box.asked.empty(); }, 10000))
+    qInfo() << "no search for the interface ran";
+  set_message_box(window_boxes);
+}
+
 }  // namespace
 
 class WindowReach : public QObject {
@@ -57,17 +71,7 @@ class WindowReach : public QObject {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     ProgrammerApp app([] { return std::vector<PortEntry>{}; });
-    // The first search for the interface, shortly after the window shows, finds none here: its box
-    // is answered Cancel by a scripted service, never left standing over the dialogs below on a
-    // slow (instrumented) run.
-    MessageBoxService* window_boxes = &message_box();
-    ScriptedMessageBox search_box;
-    search_box.when_empty = 2;
-    set_message_box(&search_box);
-    app.window().show();
-    if (!QTest::qWaitFor([&] { return !search_box.asked.empty(); }, 10000))
-      qInfo() << "no search for the interface ran";
-    set_message_box(window_boxes);
+    show_with_the_search_answered(app);
     QPrinter printer;
     QString below, on_top, question;
     bool dialog_stayed = false, question_stayed = false;
@@ -113,14 +117,7 @@ class WindowReach : public QObject {
   // windows (by address) matches the stack by chance once in 40320.
   void boxesOpenedBetweenTwoLooksAreListedAsTheyStack() {
     ProgrammerApp app([] { return std::vector<PortEntry>{}; });
-    MessageBoxService* window_boxes = &message_box();
-    ScriptedMessageBox search_box;
-    search_box.when_empty = 2;
-    set_message_box(&search_box);
-    app.window().show();
-    if (!QTest::qWaitFor([&] { return !search_box.asked.empty(); }, 10000))
-      qInfo() << "no search for the interface ran";
-    set_message_box(window_boxes);
+    show_with_the_search_answered(app);
     constexpr int kBoxes = 8;
     QStringList listed, numbers;
     std::function<void(int)> open = [&](int k) {
