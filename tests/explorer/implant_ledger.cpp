@@ -104,6 +104,18 @@ void ImplantLedger::written_with_others(const Identity& who, std::size_t byte, i
   if (left_on_test(who, image).empty()) tested_.erase(who);
 }
 
+void ImplantLedger::only_carried_is_the_tests(const Identity& who, const std::vector<std::pair<int, int>>& carried,
+                                              const std::vector<std::uint8_t>& image) {
+  std::vector<Writer>& w = bits_[who];
+  std::vector<int> kept(w.size() / 8, 0);
+  for (const auto& [element, mask] : carried)
+    if (element >= 19 && std::size_t(element - 19) < kept.size()) kept[std::size_t(element - 19)] |= mask;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    for (int bit = 0; bit < 8; ++bit)
+      if (!(kept[i] & (1 << bit)) && w[8 * i + std::size_t(bit)] == Writer::step) w[8 * i + std::size_t(bit)] = Writer::none;
+  if (left_on_test(who, image).empty()) tested_.erase(who);
+}
+
 void ImplantLedger::programmed_unseen(const Identity& who, Writer by) {
   if (by == Writer::step) tested_.insert(who);
   else tested_.erase(who);

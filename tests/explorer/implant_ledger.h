@@ -40,6 +40,11 @@ class ImplantLedger {
   // The bits `mask` of byte `byte` (counted from element 19) of `who`, now holding `image`, are
   // written by every programming from another value: whatever a step did to them is no test value.
   void written_with_others(const Identity& who, std::size_t byte, int mask, const std::vector<std::uint8_t>& image);
+  // The End owed to `who`, now holding `image`, is kept only in a record that carries the bits
+  // `carried` (element, mask) of what the test changed: whatever a step set elsewhere can no
+  // longer be told from the clinician's values, and no End can give it back.
+  void only_carried_is_the_tests(const Identity& who, const std::vector<std::pair<int, int>>& carried,
+                                 const std::vector<std::uint8_t>& image);
   // `who` took a programming whose image change is not known (the wand moved meanwhile).
   void programmed_unseen(const Identity& who, Writer by);
   // `who` took an urgent set or a reset: the power-on values, every one the clinician's.

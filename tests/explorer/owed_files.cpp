@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "dual_image.h"
+
 namespace explorer {
 
 namespace {
@@ -175,6 +177,27 @@ QByteArray write_owed(const OwedFile& f) {
     }
   }
   return out;
+}
+
+std::optional<std::vector<std::pair<int, int>>> bits_of_old_layout_values(int family) {
+  if (is_dual_image_family(family)) {
+    std::vector<std::pair<int, int>> out;
+    for (const DualValue& v : dual_values(family))
+      if (v.control.endsWith(QStringLiteral("pulse_width_button")) || v.control.endsWith(QStringLiteral("sensitivity_button")))
+        out.insert(out.end(), v.bits.begin(), v.bits.end());
+    return out;
+  }
+  // The single-chamber images: the pulse width in element 20 (bit 7 the rate drop's switch on
+  // some of family 9, kept with it), the sensitivity in element 23's top bits; on the
+  // rate-responsive single-chamber families the whole of element 24.
+  switch (family) {
+    case 1: case 2: case 3: case 4: case 9: case 11:
+      return std::vector<std::pair<int, int>>{{20, 0xFF}, {23, 0xE0}};
+    case 13: case 25: case 27: case 29: case 30:
+      return std::vector<std::pair<int, int>>{{20, 0xFF}, {24, 0xFF}};
+    default:
+      return std::nullopt;
+  }
 }
 
 std::vector<std::pair<QString, OwedFile>> read_owed_folder(const QString& folder) {

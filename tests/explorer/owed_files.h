@@ -67,6 +67,10 @@ std::optional<OwedFile> read_owed(const QByteArray& bytes);
 // versions 1 and 2 what the test left, versions 1 to 3 the values but the four.
 QByteArray write_owed(const OwedFile& f);
 
+// The bits (element, mask) of `family`'s image that hold the four values the layouts 1 to 3 keep of
+// an End (pulse widths and sensitivities); none when the explorer does not know where they sit.
+std::optional<std::vector<std::pair<int, int>>> bits_of_old_layout_values(int family);
+
 // Every record of the folder's "*.owe" files, by file name; unreadable files are left out.
 std::vector<std::pair<QString, OwedFile>> read_owed_folder(const QString& folder);
 // Rewrites every readable file of the folder in layout `version`; the names of those rewritten.

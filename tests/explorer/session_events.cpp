@@ -130,7 +130,16 @@ void Session::kill_program() {
 
 bool Session::perform_old_layout_start(int version, QJsonObject& after, QString& why) {
   kill_program();
+  const std::vector<std::pair<QString, OwedFile>> records = read_owed_folder(owed_folder());
   const QStringList rewritten = rewrite_owed_folder(owed_folder(), version);
+  // A record of layout 1 to 3 keeps of an End only the four values: whatever else the test left
+  // (a test row's value) the program can no longer know for the test's, nor any End give back.
+  for (const auto& [name, record] : records) {
+    if (!record.end || version >= 4 || !rewritten.contains(name) || !facts_.implants.count(record.implant)) continue;
+    const SimImplant& im = facts_.implants.at(record.implant);
+    if (const auto carried = bits_of_old_layout_values(im.family))
+      ledger_.only_carried_is_the_tests(record.implant, *carried, image_bytes(im.image));
+  }
   coverage_.add("old-layout starts");
   coverage_.add("old-layout records", int(rewritten.size()));
   if (!start_program(after, why)) return false;

@@ -213,3 +213,34 @@ TEST(ExplorerImplantLedger, AReadAfterARestartFindingTheUrgentSetLeavesNoTestVal
     EXPECT_EQ(ledger.tested().count(id) == 1, c.left);
   }
 }
+
+// Seed 99024: family 6's test row's paced AV delay (element 19) taken by Start's step, the End
+// owed; the program killed and its record rewritten in an earlier layout, which carries only the
+// pulse widths and sensitivities (elements 22 and 23 here). What the step left in element 19 is no
+// longer the test's: no End could give it back. A pulse width the step lowered still is.
+TEST(ExplorerImplantLedger, AnEndRecordOfAnEarlierLayoutKeepsOnlyTheValuesItCarries) {
+  const Identity id{26, 9020};
+  const std::vector<std::pair<int, int>> carried{{22, 0xFF}, {23, 0x3F}};
+  // Elements 19 .. 23.
+  const std::vector<std::uint8_t> before{0x65, 0x10, 0x33, 0x44, 0x09};
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> stepped;
+    bool left;
+  };
+  const Case cases[] = {
+      {"the paced AV delay the step took", {0xB5, 0x10, 0x33, 0x44, 0x09}, false},
+      {"the V pulse width the step lowered", {0x65, 0x10, 0x33, 0x43, 0x09}, true},
+      {"both", {0xB5, 0x10, 0x33, 0x43, 0x09}, true},
+      {"the blanking beside the sensitivities", {0x65, 0x10, 0x33, 0x44, 0x49}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImplantLedger ledger;
+    ledger.programmed(id, before, c.stepped, Writer::step);
+    ASSERT_TRUE(ledger.tested().count(id));
+    ledger.only_carried_is_the_tests(id, carried, c.stepped);
+    EXPECT_EQ(!ledger.left_on_test(id, c.stepped).empty(), c.left) << ledger.left_on_test(id, c.stepped);
+    EXPECT_EQ(ledger.tested().count(id) == 1, c.left);
+  }
+}

@@ -138,4 +138,19 @@ TEST(ExplorerOwedFiles, AFolderIsRewrittenInAnOlderLayout) {
   EXPECT_EQ(explorer::rewrite_owed_folder(dir.path(), 2), (QStringList{"12-100.owe", "28-4660.owe"}));
 }
 
+// Where the four values of the earlier layouts (pulse widths, sensitivities) sit in each image;
+// the test row's values (an AV delay, a rate, an LV pulse width) are none of them.
+TEST(ExplorerOwedFiles, TheValuesAnEarlierLayoutKeepsOfAnEnd) {
+  using Bits = std::vector<std::pair<int, int>>;
+  const std::pair<int, std::optional<Bits>> cases[] = {
+      {6, Bits{{22, 0xF0}, {22, 0x0F}, {23, 0x38}, {23, 0x07}}},
+      {8, Bits{{22, 0xF0}, {22, 0x0F}, {23, 0x38}, {23, 0x07}}},
+      {1, Bits{{20, 0xFF}, {23, 0xE0}}},
+      {9, Bits{{20, 0xFF}, {23, 0xE0}}},
+      {25, Bits{{20, 0xFF}, {24, 0xFF}}},
+      {12, std::nullopt},
+  };
+  for (const auto& [family, bits] : cases) EXPECT_EQ(explorer::bits_of_old_layout_values(family), bits) << family;
+}
+
 }  // namespace
