@@ -169,6 +169,15 @@ void identification_heard(CommandState& st, const NamedImplant& who) {
   }
 }
 
+void identification_unanswered(CommandState& st) {
+  for (OwedUrgentEntry& e : st.owed_urgent_entries) {
+    if (!e.unconfirmed_set || !e.next_read_files || e.named_after) continue;
+    // The wand may have moved while nobody was named: a later naming says who is there then.
+    qCInfo(lcCommands).noquote() << "set" << e.text << "is no longer the next read's to file: an identification after it named nobody";
+    e.next_read_files = false;
+  }
+}
+
 std::optional<OwedUrgentEntry> take_owed_urgent_entry(ProgramState& st, int id) {
   const auto at = std::find_if(st.owed_urgent_entries.begin(), st.owed_urgent_entries.end(),
                                [id](const OwedUrgentEntry& e) { return id > 0 && e.id == id; });

@@ -42,6 +42,11 @@ void read_not_right_after(CommandState& st, int id);
 // is kept with it; one naming another implant after it (the wand moved within the read) means the
 // read no longer files the set: only the clinician's answer does.
 void identification_heard(CommandState& st, const NamedImplant& who);
+// An identification asked after a set the next read is to file got no whole answer (a short or
+// damaged reply, none at all): a failed read stands between the set and any later read, which no
+// longer files it; only the clinician's answer does. A set already named by an identification
+// right after it keeps that naming.
+void identification_unanswered(CommandState& st);
 // Takes the owed entry `id` out of what is owed (filed or dropped by the caller); on disk at once.
 std::optional<OwedUrgentEntry> take_owed_urgent_entry(ProgramState& st, int id);
 // Saves what is owed after an entry changed.

@@ -19,6 +19,7 @@ WandAnswer ask_under_wand(CommandContext& c) {
   }
   if (wait_for_reply(c, {kReqIdentify}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing) {
     a.port_gone = !c.port.is_open();
+    if (!a.port_gone) identification_unanswered(c.st);
     return a;
   }
   const ReadOutcome r = read_reply(c, false, kLastWandReplyPosition);
@@ -33,6 +34,8 @@ WandAnswer ask_under_wand(CommandContext& c) {
       implant_in_hand_named(c.st);
     else if (!c.st.no_implant())
       refused_as_another_implant(c.st);
+  } else {
+    identification_unanswered(c.st);
   }
   return a;
 }

@@ -637,16 +637,18 @@ ThresholdRun::UnderWand ThresholdRun::ask_under_wand() {
   }
   if (wait_for_reply(c_, {kReqIdentify}, kReplyWaitMs) == WaitOutcome::Nothing) {
     u.is = port_.is_open() ? UnderWand::Is::Unknown : UnderWand::Is::PortGone;
+    if (u.is == UnderWand::Is::Unknown) identification_unanswered(st_);
     return u;
   }
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
   const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
   constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
-  if (!named) {
-    if (r.crc_ok && find_frame(r, kStatusRefused, kReqIdentify)) u.is = UnderWand::Is::Refused;
-    return u;
+  if (!named || named->length != kIdentifyReplyLength) {
+    // Nobody named: the wand may have moved unseen since an interface's set its read was to file.
+    identification_unanswered(st_);
+    if (!named && r.crc_ok && find_frame(r, kStatusRefused, kReqIdentify)) u.is = UnderWand::Is::Refused;
+    return u;  // unknown, or refused
   }
-  if (named->length != kIdentifyReplyLength) return u;  // unknown
   u.other = OtherImplant{named->data(0), 256 * named->data(1) + named->data(2)};
   // Who is under the wand now: the first naming after an interface's set its read is to file (this
   // end goes out before that read) is the one right after the set.

@@ -9,7 +9,9 @@
 //   x {the wand still; moved to another implant of the family before the set; right after it;
 //      while the key's read is held; for the key with nothing between, inside its read right after
 //      the identification that follows a refusal; for the key with a test running, after the
-//      test's end that follows its set (its identification named the implant that took it)}
+//      test's end that follows its set (its identification named the implant that took it); for
+//      the key with a test running, as the test's end asks which implant is there, its answer
+//      short (it names nobody)}
 //   x families {5, 12, 24, 28}
 // and a second table for a death between the set and the read after it (the program killed and
 // started again), the interface's key pressed inside the toolbar's urgent call among its rows;
@@ -67,7 +69,7 @@ constexpr int kB = 4661;
 
 enum class Trigger { Click, Key };
 enum class Between { Nothing, Close, ProgramAnyway, InterrogateAsked, TakerAsked, BoxOpen, InCommand, TestRunning };
-enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead, MovedAfterTestEnd };
+enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead, MovedAfterTestEnd, MovedAtShortAnswer };
 
 const char* name_of(Between b) {
   switch (b) {
@@ -90,6 +92,7 @@ const char* name_of(Wand w) {
     case Wand::MovedWhileHeld: return "moved during the held read";
     case Wand::MovedInRead: return "moved in its read after a refusal";
     case Wand::MovedAfterTestEnd: return "moved after the test's end";
+    case Wand::MovedAtShortAnswer: return "moved as the test's end asked, answered short";
   }
   return "";
 }
@@ -322,12 +325,14 @@ class UrgentHistory : public QObject {
       for (Trigger t : {Trigger::Click, Trigger::Key})
         for (Between b : all)
           for (Wand w : {Wand::Still, Wand::MovedBefore, Wand::MovedAfter, Wand::MovedWhileHeld, Wand::MovedInRead,
-                         Wand::MovedAfterTestEnd}) {
+                         Wand::MovedAfterTestEnd, Wand::MovedAtShortAnswer}) {
             const bool key = t == Trigger::Key;
             if (w == Wand::MovedInRead && !(key && b == Between::Nothing)) continue;
             // The test's end asks which implant is under the wand and sends the end before the
             // key's read; on 5 the end is left owed, and nothing is sent before the read.
-            if (w == Wand::MovedAfterTestEnd && !(key && b == Between::TestRunning && family != 5)) continue;
+            if ((w == Wand::MovedAfterTestEnd || w == Wand::MovedAtShortAnswer) &&
+                !(key && b == Between::TestRunning && family != 5))
+              continue;
             const bool held = key && b != Between::Nothing && b != Between::TestRunning;
             if (w == Wand::MovedWhileHeld && !held) continue;
             if (key && w == Wand::MovedAfter) continue;
@@ -463,6 +468,13 @@ class UrgentHistory : public QObject {
           // The key's set ends the test: its identification names A, its end goes out, and the
           // wand moves to B right after it; the read then names B, which never took the set.
           if (row.wand == Wand::MovedAfterTestEnd) sim.command("when 6 " + line("swap-kept", family, kB));
+          // The test's end asks which implant is there: the wand moves to B as it asks, and the
+          // answer comes short, naming nobody; the end still goes out, then the read names B. A
+          // failed read stands between the set and that read: nothing shows who took it.
+          if (row.wand == Wand::MovedAtShortAnswer) {
+            sim.command("short-reply 2");
+            sim.command("when 2 " + line("swap-kept", family, kB));
+          }
           if (!key && row.wand == Wand::MovedBefore) sim.command("swap-after 2 " + std::to_string(family) + " " + std::to_string(kB));
           if (!key && row.wand == Wand::MovedAfter) sim.command("when 11 " + line("swap-kept", family, kB));
           if (key)
@@ -532,7 +544,8 @@ class UrgentHistory : public QObject {
     // still; the key's set read right after it, nothing standing or running before the read, and
     // that read naming no other implant than the one named right after the set.
     const bool filed = key ? (row.between == Between::Nothing || row.between == Between::TestRunning) &&
-                                 row.wand != Wand::MovedInRead && row.wand != Wand::MovedAfterTestEnd
+                                 row.wand != Wand::MovedInRead && row.wand != Wand::MovedAfterTestEnd &&
+                                 row.wand != Wand::MovedAtShortAnswer
                            : row.wand == Wand::Still;
     const std::map<QString, int> entries = entries_by_implant(kUrgentOk);
     const OwedFile owed = owed_entries();
