@@ -528,7 +528,8 @@ void Session::check_tests(const QJsonObject& after, std::vector<Break>& out) {
                                  "nothing owed for it"});
   }
   if (starts(sim_.ask("temp"), "temp-pacing on")) {
-    const Identity paced{facts_.under_wand.model_id, facts_.under_wand.serial};
+    // Under the name the program knew the implant by: a byte changed in place names no new implant.
+    const Identity paced = facts_.paced_as;
     bool shown = title(after).contains("pacing", Qt::CaseInsensitive);
     for (const QJsonValue& w : after["windows"].toArray()) shown = shown || w["class"].toString().contains("TempPacing");
     if (paced == in_hand ? !shown : !owes(paced))

@@ -129,6 +129,8 @@ void SimFacts::line(const std::string& l) {
   }
   if ((t.rfind("device ", 0) == 0 || t.rfind("now ", 0) == 0) && parse_implant(t, im)) {
     set_image(im);
+    if (!id_byte_changed_) paced_as = {im.model_id, im.serial};
+    id_byte_changed_ = false;
     ++wand_changes;
     if (t.rfind("device ", 0) == 0) {
       device = true;
@@ -158,7 +160,10 @@ void SimFacts::line(const std::string& l) {
       interface_test_running = false;
       ++tests_ended;
     }
-    if (note.rfind("temporary pacing on", 0) == 0) ++pacing_started;
+    if (note.rfind("temporary pacing on", 0) == 0) {
+      ++pacing_started;
+      paced_as = who;
+    }
     if (note == "temporary pacing ended") ++pacing_ended;
     if (note.rfind("statistics page", 0) == 0 || note.rfind("statistics read", 0) == 0) ++stats_read;
     if (note == "statistics counters cleared") {
@@ -226,6 +231,8 @@ void SimFacts::line(const std::string& l) {
     port_closed_line = lines;
     to_go_out_.clear();
   }
+  // The "now" line that follows tells the same implant under a new name.
+  if (t.rfind("control: id-byte ", 0) == 0 && t.find("not understood") == std::string::npos) id_byte_changed_ = true;
   if (t == "control: wand off") wand_on = false;
   if (t == "control: wand on") wand_on = true;
   if (t == "control: implant off") implant_on = false;

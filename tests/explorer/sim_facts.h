@@ -95,6 +95,10 @@ class SimFacts {
   // The implant that took the first step of the interface's threshold test now running.
   Identity interface_test_of{0, 0};
   bool interface_test_running = false;
+  // The implant the interface's temporary pacing is owed an end for, by the name the program
+  // knows it by: the one under the wand, except that an identification byte changed in place
+  // (the same implant, a name no read has met) leaves the name it had.
+  Identity paced_as{0, 0};
   // What the interface did, counted: tests ended, temporary pacing started and ended, statistics
   // read and reset, and every request received by its code.
   int tests_ended = 0, pacing_started = 0, pacing_ended = 0, stats_read = 0, stats_reset = 0;
@@ -138,6 +142,7 @@ class SimFacts {
 
  private:
   void line(const std::string& l);
+  bool id_byte_changed_ = false;  // a control line changed the identification byte in place
   bool known(std::size_t out_line, std::size_t event_start, bool idle_before, std::size_t kill_line) const;
   std::size_t read_ = 0;
   std::map<Identity, std::size_t> left_line_;  // the line where each implant last left the wand

@@ -404,3 +404,42 @@ TEST(ExplorerSimFacts, TheImageAnImplantHoldsIsKnownWhereItLeftWithinTheEvent) {
 }
 
 }  // namespace
+
+// The interface's temporary pacing is owed an end under the name the program knew the implant
+// by: an identification byte changed in place leaves the same implant under the wand, a name no
+// read of the program has met, so the pacing stays its old name's; another implant brought under
+// the wand, or a pacing begun after the change, takes the name under the wand.
+TEST(ExplorerSimFacts, PacingKeepsTheNameItWasStartedUnderAcrossAnIdentificationByteChange) {
+  const char* kUnder = "08:00:00.000 device /dev/pts/9, family 6 model_id 26 serial 100 image 65 65 49\n";
+  const std::string kPacing = "08:00:01.000 rx 19 2E 27 : temporary pacing on, ventricle, rate code 25\n";
+  const std::string kIdByte =
+      "08:00:02.000 control: id-byte 20\n"
+      "08:00:02.000 now family 6 model_id 20 serial 100 image 65 65 49\n";
+  struct Case {
+    const char* name;
+    std::string log;  // after the start line
+    explorer::Identity paced;
+  };
+  const Case cases[] = {
+      {"paced, nothing since", kPacing, {26, 100}},
+      {"paced, then its identification byte changed", kPacing + kIdByte, {26, 100}},
+      {"identification byte changed, then paced", kIdByte + kPacing, {20, 100}},
+      {"paced, then another implant under the wand",
+       kPacing +
+           "08:00:02.000 left family 6 model_id 26 serial 100 image 65 65 49\n"
+           "08:00:02.000 control: swap-kept 19 4660\n"
+           "08:00:02.000 now family 19 model_id 19 serial 4660 image 01 02 03\n",
+       {19, 4660}},
+      {"paced, byte changed, then another implant under the wand",
+       kPacing + kIdByte +
+           "08:00:03.000 left family 6 model_id 20 serial 100 image 65 65 49\n"
+           "08:00:03.000 control: swap-kept 19 4660\n"
+           "08:00:03.000 now family 19 model_id 19 serial 4660 image 01 02 03\n",
+       {19, 4660}},
+  };
+  for (const Case& c : cases) {
+    SimFacts f;
+    f.take(kUnder + c.log);
+    EXPECT_EQ(f.paced_as, c.paced) << c.name;
+  }
+}
