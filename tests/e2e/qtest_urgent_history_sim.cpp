@@ -69,7 +69,7 @@ constexpr int kB = 4661;
 
 enum class Trigger { Click, Key };
 enum class Between { Nothing, Close, ProgramAnyway, InterrogateAsked, TakerAsked, BoxOpen, InCommand, TestRunning };
-enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead, MovedAfterTestEnd, MovedAtShortAnswer };
+enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead, MovedAfterTestEnd, MovedAtShortAnswer, MovedAtDroppedAnswer };
 
 const char* name_of(Between b) {
   switch (b) {
@@ -93,6 +93,7 @@ const char* name_of(Wand w) {
     case Wand::MovedInRead: return "moved in its read after a refusal";
     case Wand::MovedAfterTestEnd: return "moved after the test's end";
     case Wand::MovedAtShortAnswer: return "moved as the test's end asked, answered short";
+    case Wand::MovedAtDroppedAnswer: return "moved as the test's end asked, not answered";
   }
   return "";
 }
@@ -325,12 +326,12 @@ class UrgentHistory : public QObject {
       for (Trigger t : {Trigger::Click, Trigger::Key})
         for (Between b : all)
           for (Wand w : {Wand::Still, Wand::MovedBefore, Wand::MovedAfter, Wand::MovedWhileHeld, Wand::MovedInRead,
-                         Wand::MovedAfterTestEnd, Wand::MovedAtShortAnswer}) {
+                         Wand::MovedAfterTestEnd, Wand::MovedAtShortAnswer, Wand::MovedAtDroppedAnswer}) {
             const bool key = t == Trigger::Key;
             if (w == Wand::MovedInRead && !(key && b == Between::Nothing)) continue;
             // The test's end asks which implant is under the wand and sends the end before the
             // key's read; on 5 the end is left owed, and nothing is sent before the read.
-            if ((w == Wand::MovedAfterTestEnd || w == Wand::MovedAtShortAnswer) &&
+            if ((w == Wand::MovedAfterTestEnd || w == Wand::MovedAtShortAnswer || w == Wand::MovedAtDroppedAnswer) &&
                 !(key && b == Between::TestRunning && family != 5))
               continue;
             const bool held = key && b != Between::Nothing && b != Between::TestRunning;
@@ -469,10 +470,10 @@ class UrgentHistory : public QObject {
           // wand moves to B right after it; the read then names B, which never took the set.
           if (row.wand == Wand::MovedAfterTestEnd) sim.command("when 6 " + line("swap-kept", family, kB));
           // The test's end asks which implant is there: the wand moves to B as it asks, and the
-          // answer comes short, naming nobody; the end still goes out, then the read names B. A
+          // answer comes short or not at all, naming nobody; the end still goes out, then the read names B. A
           // failed read stands between the set and that read: nothing shows who took it.
-          if (row.wand == Wand::MovedAtShortAnswer) {
-            sim.command("short-reply 2");
+          if (row.wand == Wand::MovedAtShortAnswer || row.wand == Wand::MovedAtDroppedAnswer) {
+            sim.command(row.wand == Wand::MovedAtShortAnswer ? "short-reply 2" : "drop-reply");
             sim.command("when 2 " + line("swap-kept", family, kB));
           }
           if (!key && row.wand == Wand::MovedBefore) sim.command("swap-after 2 " + std::to_string(family) + " " + std::to_string(kB));
@@ -545,7 +546,7 @@ class UrgentHistory : public QObject {
     // that read naming no other implant than the one named right after the set.
     const bool filed = key ? (row.between == Between::Nothing || row.between == Between::TestRunning) &&
                                  row.wand != Wand::MovedInRead && row.wand != Wand::MovedAfterTestEnd &&
-                                 row.wand != Wand::MovedAtShortAnswer
+                                 row.wand != Wand::MovedAtShortAnswer && row.wand != Wand::MovedAtDroppedAnswer
                            : row.wand == Wand::Still;
     const std::map<QString, int> entries = entries_by_implant(kUrgentOk);
     const OwedFile owed = owed_entries();
