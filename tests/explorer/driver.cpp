@@ -16,7 +16,7 @@
 #include "common/lang_strings.h"
 #include "common/ui/blocking_windows.h"
 #include "link/exchange_gate.h"
-#include "link/frames.h"
+#include "pacing_wait.h"
 #include "window_actions.h"
 #include "window_order.h"
 #include "window_probe.h"
@@ -148,21 +148,15 @@ class IdleReporter : public QObject {
     const QVariant level = top ? top->property(kShownAtLevel) : QVariant();
     return !level.isValid() || level.toInt() >= st.holder_loop_level;
   }
-  // Temporary pacing the interface has taken holds the gate until the clinician ends it: no
-  // reply is awaited meanwhile (unless an urgent call or a wand key's command is owed, which
-  // ends it).
-  // The pacing run reads the input only when a pair's pacing report is whole: an event that came
-  // behind one (the interface's urgent result, a key) waits unread for the next pair, while the
-  // frames it came with already count, so it would be reported as not sent at all.
+  // Temporary pacing the interface has taken holds the gate until the clinician ends it (see
+  // pacing_wait.h); the input is peeked only when the rest holds.
   bool pacing_until_cancel(const CommandState& st) const {
     const TempPacingWindow* t = app_.temp_pacing_window();
-    return t && t->model().pacing_until_cancel() && !st.urgent_waits && !app_.wand_key_command_waits() &&
-           !event_unread();
-  }
-  bool event_unread() const {
-    for (const Frame& f : parse_frames(app_.link().peek_input()).frames)
-      if (f.crc_ok && f.code == 8) return true;
-    return false;
+    PacingNow now;
+    now.until_cancel = t && t->model().pacing_until_cancel();
+    now.urgent_waits = st.urgent_waits;
+    now.wand_key_command_waits = app_.wand_key_command_waits();
+    return pacing_waits_for_clinician(now, [this] { return app_.link().peek_input(); });
   }
   // The interface's urgent result taken (or the clinician's Urgent asked), or a wand key's
   // command, with the gate free and no box or dialog to wait for: the call starts on one of the
