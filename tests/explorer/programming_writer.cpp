@@ -3,7 +3,11 @@
 namespace explorer {
 
 WriterVerdict programming_writer(const WriterClues& c) {
-  const bool retry = c.did.contains("'Retry'");
+  // Enter on a box presses its default button: on a failure's Retry/Cancel box that is Retry.
+  const bool enter = c.did.contains(QLatin1String(": enter to MessageBoxDialog"));
+  const bool enter_retries =
+      enter && QString(c.box_default).remove('&').compare(QLatin1String("Retry"), Qt::CaseInsensitive) == 0;
+  const bool retry = c.did.contains("'Retry'") || enter_retries;
   // A box about the test: its Retry sends again what the test last sent; any other answer ends it.
   if (c.answers && (c.box.contains("test", Qt::CaseInsensitive) || c.box.contains("Threshold"))) {
     // The box of the End a Program press sent first: the press's own values follow the answer

@@ -18,6 +18,7 @@ struct WriterClues {
   bool test_open = false;         // the threshold window was open as the event began
   bool answers = false;           // the event answers the box on top (its button, a key, its close)
   QString box;                    // the text of the box on top as the event began ("" for none)
+  QString box_default;            // the button Enter presses on that box ("" for none)
   QString did;                    // what the event did, as the window reported it
   bool program_press = false;     // Program pressed in this event (the window's, the wand's key)
   bool program_key_held = false;  // the wand's Program key held from an earlier event

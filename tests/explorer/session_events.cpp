@@ -212,6 +212,7 @@ WriterVerdict Session::writer_of(const Moment& m, const QJsonObject& before) con
   c.test_open = !window_of(before, "ThresholdWindow").isEmpty();
   c.answers = starts(m.event, "box ") || starts(m.event, "key ") || starts(m.event, "win ") || m.event == "close-top";
   c.box = boxes.isEmpty() ? QString() : boxes.last()["text"].toString();
+  c.box_default = boxes.isEmpty() ? QString() : boxes.last()["default"].toString();
   c.did = m.did;
   c.program_press = program_press(m);
   c.program_key_held = program_key_held_;

@@ -65,6 +65,18 @@ WriterEvent box_answered(const QString& box, const char* button, bool busy_after
   return e;
 }
 
+// Enter on the box: it presses the box's default button.
+WriterEvent enter_on_box(const QString& box, const char* default_button, int requests) {
+  WriterEvent e;
+  e.clues.test_open = true;
+  e.clues.answers = true;
+  e.clues.box = box;
+  e.clues.box_default = QString::fromLatin1(default_button);
+  e.clues.did = QStringLiteral("key enter: enter to MessageBoxDialog");
+  e.requests = requests;
+  return e;
+}
+
 struct WriterCase {
   const char* name;
   std::vector<WriterEvent> events;  // the last one's programmings are judged
@@ -111,6 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"end_refused_then_retried",
                    {test_button("Start", 1), test_button("End", 1), box_answered(kEndRefusedBox, "Retry", false)},
                    Writer::end, false},
+        // Seed 95001: Start's step refused (the wand away), Enter on its box presses Retry, the
+        // default: the step goes again, refused again; Retry with the wand back is the step's.
+        WriterCase{"enter_retries_the_refused_step",
+                   {test_button("Start", 1), enter_on_box(kEndRefusedBox, "Retry", 1),
+                    box_answered(kEndRefusedBox, "Retry", false)},
+                   Writer::step, false},
+        WriterCase{"enter_on_the_steps_refusal", {test_button("Start", 1), enter_on_box(kEndRefusedBox, "&Retry", 1)},
+                   Writer::step, false},
+        // A box whose default is Cancel: Enter ends the test.
+        WriterCase{"enter_where_cancel_is_the_default",
+                   {test_button("Start", 1), enter_on_box(kEndRefusedBox, "Cancel", 1)}, Writer::end, false},
         // The press's command over before the test's box stood: the answer is the test's again.
         WriterCase{"program_over_before_the_box",
              {[] { WriterEvent e = program_pressed(); e.busy_after = false; return e; }(), box_answered(kEndRefusedBox, "Cancel", false)},
