@@ -35,6 +35,14 @@ Writer next_test_action(Writer last, bool test_open, Writer by, int requests_sen
   return test_open && (by == Writer::step || by == Writer::end) && requests_sent > 0 ? by : last;
 }
 
-bool program_still_runs(bool ran, bool pressed, bool busy_after) { return busy_after && (ran || pressed); }
+PressState next_press_state(PressState s, const PressEvent& e) {
+  PressState n;
+  n.key_held = e.key_event ? e.key_waits_after : s.key_held && e.key_waits_after;
+  // A held key is let go once the dialog, box or command over it is done: its command starts in
+  // that event, and a box of the End it sends first holds it as a press's.
+  const bool let_go = s.key_held && !e.key_waits_after;
+  n.runs = e.busy_after && (s.runs || e.pressed || let_go);
+  return n;
+}
 
 }  // namespace explorer

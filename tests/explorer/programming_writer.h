@@ -40,8 +40,20 @@ WriterVerdict programming_writer(const WriterClues& c);
 // a box sends nothing, and the box's Retry sends again what went before it.
 Writer next_test_action(Writer last, bool test_open, Writer by, int requests_sent);
 
-// Whether a Program press's command still runs after an event: pressed in it or earlier, with a
-// command holding the program after it.
-bool program_still_runs(bool ran, bool pressed, bool busy_after);
+// The wand's Program key and a Program press's command, carried from one event to the next.
+struct PressState {
+  bool key_held = false;  // the wand's Program key held under a box or dialog (or a command)
+  bool runs = false;      // a Program press's command still runs (a box of the End it sent first)
+};
+
+struct PressEvent {
+  bool pressed = false;          // Program pressed in this event (the window's, the wand's key)
+  bool key_event = false;        // the event put the wand's Program key on the interface
+  bool key_waits_after = false;  // a wand key's command is held after the event
+  bool busy_after = false;       // a command holds the program after the event
+};
+
+// After an event: a press's command runs on while a command holds the program.
+PressState next_press_state(PressState s, const PressEvent& e);
 
 }  // namespace explorer

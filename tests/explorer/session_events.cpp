@@ -349,9 +349,14 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   const std::set<QString> owed = owed_files();
   for (const QString& f : owed) coverage_.add("obligations made", !m.owed_before.count(f));
   for (const QString& f : m.owed_before) coverage_.add("obligations settled", !owed.count(f));
-  if (m.event.find("key program") != std::string::npos) program_key_held_ = after["key_waits"].toBool();
-  else if (!after["key_waits"].toBool()) program_key_held_ = false;
-  program_runs_ = program_still_runs(program_runs_, program_press(m), after["busy"].toBool());
+  PressEvent press;
+  press.pressed = program_press(m);
+  press.key_event = m.event.find("key program") != std::string::npos;
+  press.key_waits_after = after["key_waits"].toBool();
+  press.busy_after = after["busy"].toBool();
+  const PressState next = next_press_state({program_key_held_, program_runs_}, press);
+  program_key_held_ = next.key_held;
+  program_runs_ = next.runs;
   (void)before;
 }
 

@@ -4,7 +4,10 @@
 // the implant's one "Programming OK" entry as one too many). Over an implant that owes an End
 // (a step's values, the wand moved before the End), the press's close of the window sends that
 // End, logged as the test's: a programming of that event may be either's (seed 97027: it was
-// counted as the clinician's, with no "Programming OK" entry to match).
+// counted as the clinician's, with no "Programming OK" entry to match). The wand's Program key
+// pressed under a dialog waits for it to close; the close starts the key's command, and the End's
+// box it raises holds that command as a press's (seed 95008: the values sent on its Retry were
+// counted as the End's, and the implant's "Programming OK" entry as one too many).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,18 +17,23 @@
 namespace {
 
 using explorer::programming_writer;
-using explorer::program_still_runs;
+using explorer::next_press_state;
+using explorer::PressState;
 using explorer::Writer;
 using explorer::WriterClues;
 
 const QString kEndRefusedBox = QStringLiteral("Threshold Error");
 const QString kEndNotTakenBox = QStringLiteral(
     "The threshold test could not be ended: the end was refused, and the implant may still hold test values.");
+const QString kEndNotSentBox = QStringLiteral(
+    "The interface did not say which pacemaker is under the wand: the end of the threshold test was not sent, and the "
+    "pacemaker may still hold test values.");
 
 struct WriterEvent {
   WriterClues clues;
-  bool busy_after = false;  // a command holds the program after the event
-  int requests = 1;         // programming requests the event put on the wire
+  bool busy_after = false;       // a command holds the program after the event
+  int requests = 1;              // programming requests the event put on the wire
+  bool key_waits_after = false;  // a wand key's command is held after the event
 };
 
 WriterEvent test_button(const char* button, int requests) {
@@ -52,6 +60,28 @@ WriterEvent program_over_an_owed_end(const char* did, bool held = false) {
   e.clues.program_key_held = held;
   e.clues.end_owed = true;
   e.clues.did = did;
+  return e;
+}
+
+// The wand's Program key pressed while a dialog stands over the test window: its command waits.
+WriterEvent key_under_a_dialog() {
+  WriterEvent e;
+  e.clues.test_open = true;
+  e.clues.program_press = true;
+  e.clues.did = "sim key program";
+  e.key_waits_after = true;
+  e.requests = 0;
+  return e;
+}
+
+// The dialog shut: the key's command starts, and the End it sends first meets a box.
+WriterEvent dialog_shut_key_let_go() {
+  WriterEvent e;
+  e.clues.test_open = true;
+  e.clues.end_owed = true;
+  e.clues.did = "shut QInputDialog: closed QInputDialog";
+  e.busy_after = true;
+  e.requests = 0;
   return e;
 }
 
@@ -88,14 +118,16 @@ class ProgrammingWriter : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(ProgrammingWriter, LastEventsProgrammings) {
   const WriterCase& k = GetParam();
-  bool runs = false;
+  PressState press;
   Writer last_test_action = Writer::step;
   explorer::WriterVerdict v;
   for (WriterEvent e : k.events) {
-    e.clues.program_runs = runs;
+    e.clues.program_runs = press.runs;
+    e.clues.program_key_held = e.clues.program_key_held || press.key_held;
     e.clues.last_test_action = last_test_action;
     v = programming_writer(e.clues);
-    runs = program_still_runs(runs, e.clues.program_press, e.busy_after);
+    const bool key_event = e.clues.did.contains("key program");
+    press = next_press_state(press, {e.clues.program_press, key_event, e.key_waits_after, e.busy_after});
     last_test_action = explorer::next_test_action(last_test_action, e.clues.test_open, v.by, e.requests);
   }
   EXPECT_EQ(v.by, k.by);
@@ -138,6 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"program_over_before_the_box",
              {[] { WriterEvent e = program_pressed(); e.busy_after = false; return e; }(), box_answered(kEndRefusedBox, "Cancel", false)},
              Writer::end, false},
+        // Seed 95008: the wand's Program key under a dialog, the dialog shut, the End's box
+        // answered: Retry sends the End again and the key's values after it.
+        WriterCase{"wands_key_let_go_behind_its_ends_retry",
+                   {key_under_a_dialog(), dialog_shut_key_let_go(), box_answered(kEndNotSentBox, "Retry", false)},
+                   Writer::clinician, true},
+        WriterCase{"wands_key_let_go_behind_its_ends_cancel",
+                   {key_under_a_dialog(), dialog_shut_key_let_go(), box_answered(kEndNotSentBox, "Cancel", false)},
+                   Writer::clinician, false},
         // Seed 97027: the wand's Program key, the toolbar's Program, a key held from before, with
         // the window open over an implant owing an End: the End goes first.
         WriterCase{"wands_key_over_an_owed_end", {program_over_an_owed_end("sim key program")}, Writer::clinician, true},
