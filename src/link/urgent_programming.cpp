@@ -147,7 +147,7 @@ Next urgent_error(CommandContext& c, const Aim& aim, int intent) {
   return ask_retry_change(t) == 1 ? Next::Retry : Next::GaveUp;
 }
 
-// The implant may hold the urgent set: its error entry, under the implant named before it; with
+// The implant may hold the urgent set: its error entry, under the implant it was aimed at; with
 // nobody named, the set written before it went out stays owed as one no reply confirmed the taker
 // of (`intent`). Returns the sentence that says where it went when that is not the log of the
 // implant in hand.
@@ -158,9 +158,19 @@ QString note_unknown(CommandContext& c, const Aim& aim, int intent) {
   return record(c, aim, unknown_outcome_entry(urgent_command_name()), true, 0);
 }
 
-// The request went out and no whole, positive reply came back while the interface streams.
+// The request went out and no whole, positive reply came back while the interface streams. As
+// for a set taken, the interface is asked again at once which implant is under the wand: named
+// again, that implant may hold the set, and its error entry goes under it. Another one or nobody
+// named: the wand may have moved before the set as well as after it, so it stays owed as one no
+// reply confirmed the taker of, and the read after the box asks the clinician.
 Next outcome_unknown(CommandContext& c, const Aim& aim, int intent) {
-  const QString told = note_unknown(c, aim, intent);
+  c.st.implant_unconfirmed = true;
+  QString told;
+  if (aim.who) {
+    const WandAnswer after = ask_under_wand(c);
+    if (after.port_gone) return Next::LinkLost;  // still owed: nothing says who took it
+    if (after.who && taker_by_evidence(aim.who, *after.who)) told = note_unknown(c, aim, intent);
+  }
   release_port(c);
   return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues) +
                           told) == 1

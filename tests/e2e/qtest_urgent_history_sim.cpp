@@ -13,6 +13,10 @@
 //      the key with a test running, as the test's end asks which implant is there, its answer
 //      short (it names nobody)}
 //   x families {5, 12, 24, 28}
+// and, for the toolbar's Urgent with nothing between, the set's own answer lost (the wand still,
+// moved before the set, right after it) or late past the wait (moved before the set): the error
+// entry goes under an implant only when the question asked again at once names the one named
+// before the set;
 // and a second table for a death between the set and the read after it (the program killed and
 // started again), the interface's key pressed inside the toolbar's urgent call among its rows;
 // and the question whether the implant read took a set, answered Yes after the interface's key
@@ -70,6 +74,8 @@ constexpr int kB = 4661;
 enum class Trigger { Click, Key };
 enum class Between { Nothing, Close, ProgramAnyway, InterrogateAsked, TakerAsked, BoxOpen, InCommand, TestRunning };
 enum class Wand { Still, MovedBefore, MovedAfter, MovedWhileHeld, MovedInRead, MovedAfterTestEnd, MovedAtShortAnswer, MovedAtDroppedAnswer };
+// The answer to the toolbar's set: whole, not sent, or sent after the program stopped waiting.
+enum class Answer { Whole, Lost, Late };
 
 const char* name_of(Between b) {
   switch (b) {
@@ -97,8 +103,18 @@ const char* name_of(Wand w) {
   }
   return "";
 }
+const char* name_of(Answer a) {
+  switch (a) {
+    case Answer::Whole: return "";
+    case Answer::Lost: return ", its answer lost";
+    case Answer::Late: return ", its answer late";
+  }
+  return "";
+}
 
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
+const QString kUrgentUnknown = QStringLiteral("Urgent Programming outcome unknown");
+const QString kUrgentUnanswered = QStringLiteral("may hold the urgent programming values");
 const QString kCloseAsked = QStringLiteral("Do you want to save parameters ?");
 const QString kProgramAnyway = QStringLiteral("Program anyway?");
 const QString kInterrogateAsked = QStringLiteral("Pacemaker is not Interrogated, Interrogate?");
@@ -308,6 +324,7 @@ struct Row {
   Between between;
   Wand wand;
   int family;
+  Answer answer = Answer::Whole;
 };
 
 }  // namespace
@@ -342,6 +359,14 @@ class UrgentHistory : public QObject {
             QTest::addRow("%d, %s, %s, %s", family, key ? "interface key" : "toolbar", name_of(b), name_of(w))
                 << Row{t, b, w, family};
           }
+    // The toolbar's set whose answer does not come whole; late only with the wand moved before
+    // it (with the wand still, whether the question after it is answered in time is the load's).
+    for (int family : {5, 12, 24, 28})
+      for (const auto& [w, answer] : {std::pair{Wand::Still, Answer::Lost}, std::pair{Wand::MovedBefore, Answer::Lost},
+                                      std::pair{Wand::MovedAfter, Answer::Lost},
+                                      std::pair{Wand::MovedBefore, Answer::Late}})
+        QTest::addRow("%d, toolbar, %s, %s%s", family, name_of(Between::Nothing), name_of(w), name_of(answer))
+            << Row{Trigger::Click, Between::Nothing, w, family, answer};
   }
 
   void oneHistoryPerImplant() {
@@ -385,6 +410,8 @@ class UrgentHistory : public QObject {
     c.rule(QStringLiteral("not sent"), 1);
     c.rule(QStringLiteral("changed while the urgent set went out"), 1);
     c.rule(QStringLiteral("threshold test"), 1);
+    // The set's answer did not come whole: Cancel, as the clinician who reads the pacemaker next.
+    c.rule(kUrgentUnanswered, 2);
     // Whether this pacemaker took it: Enter, the clinician's quickest answer, is No.
     c.rule(kTakerAsked, 3, row.between == Between::TakerAsked);
     c.rule(kCloseAsked, 2, row.between == Between::Close);
@@ -478,6 +505,8 @@ class UrgentHistory : public QObject {
           }
           if (!key && row.wand == Wand::MovedBefore) sim.command("swap-after 2 " + std::to_string(family) + " " + std::to_string(kB));
           if (!key && row.wand == Wand::MovedAfter) sim.command("when 11 " + line("swap-kept", family, kB));
+          if (row.answer == Answer::Lost) sim.command("drop-reply-to 11");
+          if (row.answer == Answer::Late) sim.command("delay-next 11 4000");
           if (key)
             sim.command("urgent-key");
           else
@@ -548,11 +577,14 @@ class UrgentHistory : public QObject {
                                  row.wand != Wand::MovedInRead && row.wand != Wand::MovedAfterTestEnd &&
                                  row.wand != Wand::MovedAtShortAnswer && row.wand != Wand::MovedAtDroppedAnswer
                            : row.wand == Wand::Still;
-    const std::map<QString, int> entries = entries_by_implant(kUrgentOk);
+    // A set whose answer did not come whole is filed as such: its outcome is unknown.
+    const QString entry = row.answer == Answer::Whole ? kUrgentOk : kUrgentUnknown;
+    const std::map<QString, int> entries = entries_by_implant(entry);
+    if (row.answer != Answer::Whole) QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{}));
     const OwedFile owed = owed_entries();
     QStringList owed_sets;
     for (int i = 0; i < owed.urgent.size(); ++i)
-      if (owed.urgent_what[std::size_t(i)] == 1 && owed.urgent[i] == kUrgentOk) owed_sets << owed.urgent[i];
+      if (owed.urgent_what[std::size_t(i)] == 1 && owed.urgent[i] == entry) owed_sets << owed.urgent[i];
     // The earlier set of the taker question's rows stays owed too: its question was answered No.
     const int earlier = row.between == Between::TakerAsked ? 1 : 0;
     if (filed) {
