@@ -74,6 +74,7 @@ class WindowReach : public QObject {
     show_with_the_search_answered(app);
     QPrinter printer;
     QString below, on_top, question;
+    int dialog_number = -1;
     bool dialog_stayed = false, question_stayed = false;
     // Whatever goes wrong below, the dialog's loop ends: a failure, never a hang.
     const auto give_up = [] {
@@ -87,6 +88,7 @@ class WindowReach : public QObject {
       QTimer::singleShot(0, &app.window(), [&] {
         if (!QTest::qWaitFor([] { return box_on_screen() != nullptr; }, 60000)) return give_up();
         question = box_on_screen()->text_label()->text();
+        dialog_number = explorer::window_number(print_dialog());
         below = explorer::perform(app, event, scratch.path(), {});
         dialog_stayed = print_dialog() != nullptr;
         question_stayed = box_on_screen() != nullptr;
@@ -100,10 +102,14 @@ class WindowReach : public QObject {
     const bool printed = choose_printer(printer, &app.window());
     QVERIFY2(question.contains(QStringLiteral("already exists")), qPrintable(question));
     QVERIFY2(below.startsWith(QStringLiteral("out of reach")), qPrintable(below));
+    // A "win" names the window it reached, the dialog below, not the question on top: the box the
+    // event answered is judged by it.
+    if (event.startsWith(QStringLiteral("win ")))
+      QVERIFY2(below.endsWith(QStringLiteral(" [window %1]").arg(dialog_number)), qPrintable(below));
     QVERIFY(dialog_stayed);
     QVERIFY(question_stayed);
     // Once the question is answered the dialog is on top again, and its Cancel is taken.
-    QCOMPARE(on_top, QStringLiteral("print dialog cancelled"));
+    QCOMPARE(on_top, QStringLiteral("print dialog cancelled [window %1]").arg(dialog_number));
     QVERIFY(!printed);
     // The file that existed was not printed over.
     QFile kept(scratch.path() + QStringLiteral("/printed1.pdf"));

@@ -10,6 +10,7 @@
 #include "report_reading.h"
 #include "stored_logs.h"
 #include "urgent_entries.h"
+#include "window_answered.h"
 
 namespace explorer {
 
@@ -460,11 +461,9 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
   // The box the event answered: the top one, or the window a "win" event chose.
   int answered = was.isEmpty() ? -1 : was.last()["n"].toInt();
   if (starts(event, "win ")) {
-    const std::vector<QJsonObject> w = all_windows(before);
-    const long long n = std::stoll(event.substr(4));
-    // As the window counts it: modulo what is open, a negative number from the top.
-    const long long c = (long long)w.size();
-    answered = w.empty() ? -1 : w[std::size_t(((n % c) + c) % c)]["n"].toInt();
+    std::vector<int> open_before;
+    for (const QJsonObject& w : all_windows(before)) open_before.push_back(w["n"].toInt());
+    answered = window_answered(event, after["did"].toString(), open_before);
   }
   // The wand's keys answer the box on top too: Program closes it, Interrogate presses its first
   // button. The title bar's close of the box on top is the clinician's answer, as Escape is.

@@ -28,6 +28,7 @@
 #include "mainwin/param_panel.h"
 #include "pickers/ui/picker_window.h"
 #include "window_order.h"
+#include "window_probe.h"
 
 namespace explorer {
 
@@ -347,10 +348,19 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
     // A window below a box or dialog takes nothing: only the one on top is answered, as a
     // person can.
     QWidget* chosen = o[pick(n, int(o.size()))];
+    // Named as chosen now: what is open may have changed since the last report (the billboard
+    // closes itself), and the box this event answered is judged by the window it reached.
+    const QString named = QStringLiteral(" [window %1]").arg(window_number(chosen));
     if (!within_reach(app, chosen))
       return "out of reach: " + QString::fromLatin1(top_window(app)->metaObject()->className()) + " stands above " +
-             QString::fromLatin1(chosen->metaObject()->className());
-    return answer_dialog(chosen, m, scratch);
+             QString::fromLatin1(chosen->metaObject()->className()) + named;
+    const auto about = g_about;
+    g_about = [about, named](const QString& did) {
+      if (about) about(did + named);
+    };
+    const QString did = answer_dialog(chosen, m, scratch) + named;
+    g_about = about;
+    return did;
   }
   if (what == "pick") {
     // The N-th button of the picker opened last, as "win" reaches it.
