@@ -194,6 +194,87 @@ Outcome run(const Row& row, Change c, bool restored, bool open_across, const QSt
   return out;
 }
 
+// A picker kept open and set up again by a click on another of its openers, under the same title.
+struct SetUpAgainRow {
+  const char* tag;
+  int family;
+  int serial;
+  Ctl opener;
+  Ctl second;
+};
+
+// The dual-chamber and VDD families with the dynamic AV delay switched on, which shows its two rate
+// limits beside the upper rate.
+const SetUpAgainRow kSetUpAgainRows[] = {
+    {"5 upper rate, then dynamic rate 2", 5, 500, Ctl::upper_rate_button, Ctl::dynamic_rate2_button},
+    {"7 upper rate, then dynamic rate 1", 7, 4660, Ctl::upper_rate_button, Ctl::dynamic_rate1_button},
+    {"8 dynamic rate 1, then dynamic rate 2", 8, 4660, Ctl::dynamic_rate1_button, Ctl::dynamic_rate2_button},
+    {"8 dynamic rate 2, then upper rate", 8, 4660, Ctl::dynamic_rate2_button, Ctl::upper_rate_button},
+    {"10 upper rate, then dynamic rate 2", 10, 41500, Ctl::upper_rate_button, Ctl::dynamic_rate2_button},
+};
+
+// What one run leaves: the picker as set up, the value clicked in it and the panel's three rates
+// after the click.
+struct SetUpAgainOutcome {
+  QStringList picker;
+  QString clicked;
+  QStringList rates;
+  QString stopped;  // where the run stopped short
+};
+
+QStringList rates_shown(AppOnSim& a) {
+  QStringList out;
+  for (Ctl c : {Ctl::upper_rate_button, Ctl::dynamic_rate1_button, Ctl::dynamic_rate2_button})
+    out << a.caption(c).trimmed();
+  return out;
+}
+
+// A value of the open picker other than the one the second opener shows, red or not.
+QString other_value(AppOnSim& a, const QString& shown) {
+  pickers::PickerWindow* w = a.app().pickers().window(PickerKind::Furd);
+  if (!w || !w->isVisible()) return {};
+  for (int i = 0; i < w->button_count(); ++i) {
+    FlatButton* b = w->button(i);
+    if (b && b->isVisible() && b->isEnabled() && leading_number(b->caption()) != leading_number(shown))
+      return b->caption().trimmed();
+  }
+  return {};
+}
+
+// The implant read and the dynamic AV delay switched on; with `across` the picker is opened from
+// the row's first opener and set up again by a click on the second, otherwise opened from the
+// second alone; then a value clicked in it (in the reference run the one the first run clicked).
+SetUpAgainOutcome run_set_up_again(const SetUpAgainRow& row, bool across, const QString& click = {}) {
+  SetUpAgainOutcome out;
+  AppOnSim a(row.family, row.serial);
+  a.box.answer("save parameters", {2});
+  if (!a.started() || !put_implant(a.sim(), row.family, row.serial) || !read_by(a, row.family, row.serial, false)) {
+    out.stopped = QStringLiteral("the read");
+    return out;
+  }
+  QTest::mouseClick(a.w().panel()->button(Ctl::dynamic_av_delay_button), Qt::LeftButton, {}, QPoint(5, 5));
+  if (!QTest::qWaitFor([&] { return a.w().panel()->button(Ctl::dynamic_rate2_button)->isVisible(); }, kLoadedWaitMs)) {
+    out.stopped = QStringLiteral("the dynamic AV delay's switch");
+    return out;
+  }
+  if (across && !open_picker(a, row.opener, PickerKind::Furd)) {
+    out.stopped = QStringLiteral("the first opener");
+    return out;
+  }
+  if (!open_picker(a, row.second, PickerKind::Furd)) {
+    out.stopped = QStringLiteral("the second opener");
+    return out;
+  }
+  out.picker = picker_state(a, PickerKind::Furd);
+  out.clicked = across ? other_value(a, a.caption(row.second)) : click;
+  if (out.clicked.isEmpty() || !click_caption(a, PickerKind::Furd, out.clicked)) {
+    out.stopped = QStringLiteral("the click in the picker");
+    return out;
+  }
+  out.rates = rates_shown(a);
+  return out;
+}
+
 }  // namespace
 
 class OpenPickersFollowSim : public QObject {
@@ -243,6 +324,30 @@ class OpenPickersFollowSim : public QObject {
                         QStringLiteral(" -- opened afresh: ") + fresh.picker.join(" | ")));
     QCOMPARE(across.programmed, fresh.programmed);
     QCOMPARE(across.image, fresh.image);
+  }
+
+  // An upper-rate list open, a click on another control of that list (the upper rate, a rate limit
+  // of the dynamic AV delay) sets the same window up again for that control, under the same title:
+  // it shows what the picker opened from that control alone shows, and a choice in it changes that
+  // control's value, the first opener's left as it was.
+  void aPickerSetUpAgainByAnotherOpenerEditsThatOne_data() {
+    QTest::addColumn<int>("row");
+    for (int r = 0; r < int(std::size(kSetUpAgainRows)); ++r) QTest::addRow("%s", kSetUpAgainRows[r].tag) << r;
+  }
+  void aPickerSetUpAgainByAnotherOpenerEditsThatOne() {
+    QFETCH(int, row);
+    const SetUpAgainRow& r = kSetUpAgainRows[row];
+    const SetUpAgainOutcome across = run_set_up_again(r, true);
+    QVERIFY2(across.stopped.isEmpty(), qPrintable(QStringLiteral("stopped at ") + across.stopped));
+    const SetUpAgainOutcome fresh = run_set_up_again(r, false, across.clicked);
+    QVERIFY2(fresh.stopped.isEmpty(), qPrintable(QStringLiteral("the reference stopped at ") + fresh.stopped));
+    QVERIFY2(across.picker == fresh.picker,
+             qPrintable(QStringLiteral("set up again: ") + across.picker.join(" | ") +
+                        QStringLiteral(" -- opened afresh: ") + fresh.picker.join(" | ")));
+    QCOMPARE(across.rates, fresh.rates);
+    // The value clicked is the one the second opener shows now.
+    const int second = r.second == Ctl::upper_rate_button ? 0 : r.second == Ctl::dynamic_rate1_button ? 1 : 2;
+    QCOMPARE(leading_number(across.rates[second]), leading_number(across.clicked));
   }
 
   // Family 5, a threshold test of the ventricular pulse width under way, the rate picker of the

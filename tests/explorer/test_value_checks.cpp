@@ -222,4 +222,85 @@ TEST(ExplorerValueChecks, APickerBelongsToThePanelControlTheClickReached) {
   EXPECT_TRUE(o.open.empty());
 }
 
+// A report of the main window (or a box over it) with one picker open (none with no title), and
+// the panel's controls that the clicks below reach.
+QJsonObject one_picker(const char* top, const char* picker, const char* title) {
+  QJsonObject r;
+  r["top"] = top;
+  QJsonArray panel;
+  for (const char* c : {"upper_rate_button", "sensor_rate_button", "dynamic_rate1_button", "dynamic_rate2_button",
+                        "dynamic_av_delay_button", "pulse_width_button", "ventricular_pulse_width_button",
+                        "rate_bpm_button"})
+    panel.append(QJsonArray{c, "x", "black", true});
+  r["panel"] = panel;
+  QJsonArray pickers;
+  if (title) pickers.append(QJsonObject{{"n", 7}, {"name", picker}, {"title", title}});
+  r["pickers"] = pickers;
+  return r;
+}
+
+struct SetUpAgainCase {
+  const char* name;
+  const char* top;     // the window on top when the second control is clicked
+  const char* picker;  // the picker's name and its title, the same before and after
+  const char* title;
+  const char* first;   // the control that opened it
+  const char* second;  // the control clicked while it stays open under the same title
+  const char* owner;   // whose value its marks are then held to
+};
+
+void PrintTo(const SetUpAgainCase& c, std::ostream* os) { *os << c.name; }
+
+class ExplorerPickerSetUpAgain : public testing::TestWithParam<SetUpAgainCase> {};
+
+// A picker kept open under the same title by a click on another control of its list belongs to that
+// control at once, though never seen opening it; a click on a switch or on another picker's control
+// leaves it as it was.
+TEST_P(ExplorerPickerSetUpAgain, BelongsToTheControlItIsSetUpFor) {
+  const SetUpAgainCase& c = GetParam();
+  explorer::PickerOpeners o;
+  const auto click = [](const char* control) { return QStringLiteral("clicked FlatButton %1 'x'").arg(control); };
+  explorer::follow_picker_openers(o, one_picker("MainWindow", c.picker, nullptr), one_picker("MainWindow", c.picker, c.title),
+                                  click(c.first));
+  ASSERT_EQ(o.open[7].first, c.first);
+  explorer::follow_picker_openers(o, one_picker(c.top, c.picker, c.title), one_picker(c.top, c.picker, c.title),
+                                  click(c.second));
+  ASSERT_TRUE(o.open.count(7));
+  EXPECT_EQ(o.open[7].first, c.owner);
+}
+
+const SetUpAgainCase kSetUpAgainCases[] = {
+    // Seed 95047: families 5, 7, 8 and 10, dynamic AV delay on.
+    {"upper_rate_then_dynamic_rate2", "MainWindow", "Furd", "Upper Rate (BPM)", "upper_rate_button",
+     "dynamic_rate2_button", "dynamic_rate2_button"},
+    {"upper_rate_then_dynamic_rate1", "MainWindow", "Furd", "Upper Rate (BPM)", "upper_rate_button",
+     "dynamic_rate1_button", "dynamic_rate1_button"},
+    {"dynamic_rate1_then_dynamic_rate2", "MainWindow", "Furd", "Upper Rate (BPM)", "dynamic_rate1_button",
+     "dynamic_rate2_button", "dynamic_rate2_button"},
+    {"dynamic_rate2_then_upper_rate", "MainWindow", "Furd", "Upper Rate (BPM)", "dynamic_rate2_button",
+     "upper_rate_button", "upper_rate_button"},
+    // The rate-responsive and plus families: the upper rate and the sensor's.
+    {"upper_rate_then_sensor_rate", "MainWindow", "Furd", "Upper Rate (BPM)", "upper_rate_button",
+     "sensor_rate_button", "sensor_rate_button"},
+    {"sensor_rate_then_upper_rate", "MainWindow", "Furd", "Upper Rate (BPM)", "sensor_rate_button",
+     "upper_rate_button", "upper_rate_button"},
+    // One "PW" for either chamber.
+    {"atrial_then_ventricular_pulse_width", "MainWindow", "Fp", "PW", "pulse_width_button",
+     "ventricular_pulse_width_button", "ventricular_pulse_width_button"},
+    // The dynamic AV delay's switch opens nothing: the picker stays the upper rate's.
+    {"switch_leaves_it", "MainWindow", "Furd", "Upper Rate (BPM)", "upper_rate_button", "dynamic_av_delay_button",
+     "upper_rate_button"},
+    // A control of another list that left this picker as it was.
+    {"another_lists_control_leaves_it", "MainWindow", "Furd", "Upper Rate (BPM)", "upper_rate_button",
+     "rate_bpm_button", "upper_rate_button"},
+    {"other_list_keeps_the_pulse_width", "MainWindow", "Fp", "PW", "pulse_width_button", "dynamic_rate2_button",
+     "pulse_width_button"},
+    // A click under a box reaches no control.
+    {"under_a_box", "QMessageBox", "Furd", "Upper Rate (BPM)", "upper_rate_button", "dynamic_rate2_button",
+     "upper_rate_button"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Openers, ExplorerPickerSetUpAgain, testing::ValuesIn(kSetUpAgainCases),
+                         [](const testing::TestParamInfo<SetUpAgainCase>& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -33,6 +33,24 @@ bool same_value(const QString& a, const QString& b) {
 
 bool is_off(const QString& caption) { return plain(caption).compare(QStringLiteral("OFF"), Qt::CaseInsensitive) == 0; }
 
+// Panel controls that set one picker up under one title, so a click on one of them sets the open
+// window up again for itself with nothing to tell it apart: the upper-rate list, opened by the
+// upper rate, the sensor's upper rate and the two rate limits of the dynamic AV delay, none of
+// which names itself in the title; the pulse-width list, "PW" for either chamber on the families
+// whose list has one title. None of them is a switch on any family that shows it.
+bool sets_up(const QString& picker, const QString& control) {
+  static const std::map<QString, std::set<QString>> openers = {
+      {QStringLiteral("Furd"),
+       {QStringLiteral("upper_rate_button"), QStringLiteral("sensor_rate_button"),
+        QStringLiteral("dynamic_rate1_button"), QStringLiteral("dynamic_rate2_button")}},
+      {QStringLiteral("Fp"),
+       {QStringLiteral("pulse_width_button"), QStringLiteral("ventricular_pulse_width_button"),
+        QStringLiteral("lv_pulse_width_button")}},
+  };
+  const auto it = openers.find(picker);
+  return it != openers.end() && it->second.count(control);
+}
+
 }  // namespace
 
 QStringList row_differences(const QJsonArray& rows, const ReadPanel& read) {
@@ -111,7 +129,8 @@ void follow_picker_openers(PickerOpeners& openers, const QJsonObject& before, co
     const auto was = titles_before.find(n);
     const bool shown_anew = was == titles_before.end() || was->second != title;
     const QString control = opener.captured(1);
-    if (panel_click && (shown_anew || (pickers.size() == 1 && openers.titles[control].count(title)))) {
+    const bool sets_it_up = sets_up(p["name"].toString(), control) || openers.titles[control].count(title);
+    if (panel_click && (shown_anew || (pickers.size() == 1 && sets_it_up))) {
       openers.open[n] = {control, title};
       openers.titles[control].insert(title);
     } else if (const auto known = openers.open.find(n); known != openers.open.end() && known->second.second != title) {
