@@ -113,11 +113,10 @@ void LinkSupervisor::link_lost_exit() {
   MessageRequest box = retry_cancel(st_, kTextConnectionLost, "excl");
   // An urgent set's entry still waits for its read: the clinician learns it is not lost.
   if (urgent_entries_wait(st_)) box.text += urgent_entries_wait_text(st_).toStdString();
-  if (message_box().ask(box) == 1) {
-    // A search that succeeds leaves the watchdog to the first receive event.
-    search_interface();
-  }
+  // A search that succeeds leaves the watchdog to the first receive event.
+  const bool found = message_box().ask(box) == 1 && search_interface();
   if (!fx_.main_window_visible()) fx_.show_main_window();
+  if (found && found_again) found_again();
 }
 
 void LinkSupervisor::log_recording_lost() {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 #include "common/program_state.h"
 #include "link/command_log.h"
@@ -42,6 +43,9 @@ class LinkSupervisor : public QObject {
 
   // The watchdog itself, so tests can look at it and make it fire sooner.
   QTimer& watchdog() { return watchdog_timer_; }
+
+  // Run once the link-lost exit's search has found the interface again.
+  std::function<void()> found_again;
 
  private:
   // The watchdog fired. An exchange waiting for its reply has the stream switched off and ends

@@ -14,7 +14,9 @@
 // And a program started again on records of an earlier layout (1, 2, 3) while the interface's own
 // test runs: the interface's urgent key, pressed while the read's box about the test stands, puts
 // its set in, and the program ends the interface's test as it does with a record of the current
-// layout. And the same test left running while another implant was read after the start: the
+// layout. And the interface unplugged on the question asked before the interface's end, after its
+// key: once it is found again (the link-lost box's Retry, or a later read's), its test ends. And
+// the same test left running while another implant was read after the start: the
 // toolbar's Urgent (the implant read named before it, or nobody) or the interface's key ends the
 // interface's test all the same, and the tested implant's End stays owed. And the interface's
 // key while the close's question "Do you want to save parameters ?" stands over an End owed (the
@@ -542,6 +544,76 @@ class EndUnderUrgent : public QObject {
     QCOMPARE(image_differs(power_on, sim_image(sim)), QString());
     QVERIFY(owed_folder().count(owed_file) == 0);
     QCOMPARE(a.w().windowTitle().contains(kEndOwedMark), false);
+  }
+
+  // The interface's own threshold test runs; the program is killed during it and started again.
+  // The interface's urgent key puts its set in, and the program, having heard it, asks which
+  // implant is under the wand before the interface's end: the interface is unplugged right after
+  // that question, so no end can go out. The link-lost box is answered with Retry once the
+  // interface is plugged back in, or with Cancel, and then Interrogate meets the lost link and
+  // its box's Retry finds the interface. Once the interface is found again, its test ends (its end
+  // goes out after the search) and no test runs on over the urgent set: the implant holds its
+  // safe set, and the tested implant, named under the wand for the end, owes nothing.
+  void theInterfacesTestEndsOnceTheLinkIsBackAfterItsKey_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("cancel_first");
+    for (int family : {12, 28})
+      for (bool cancel_first : {false, true})
+        QTest::addRow("%d, %s", family, cancel_first ? "Cancel, then Interrogate's Retry" : "Retry")
+            << family << cancel_first;
+  }
+  void theInterfacesTestEndsOnceTheLinkIsBackAfterItsKey() {
+    QFETCH(int, family);
+    QFETCH(bool, cancel_first);
+    const int serial = serial_of(family);
+    ScopedDataFolder data;
+    QVERIFY(data.valid());
+    // The interface keeps one name while it is unplugged and plugged back in.
+    sim::Options o = options_for(family, serial);
+    o.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(o, false);
+    QVERIFY(sim.opened());
+    const std::vector<int> power_on = sim_image(sim);
+    const QString owed_file = owed_file_of(family, serial);
+    kill_a_program_inside_its_test(sim, data.path(), family, serial, owed_file);
+    if (QTest::currentTestFailed()) return;
+
+    AppOnSim a(sim);
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
+    QVERIFY(a.started());
+    QVERIFY(idle(a));
+    QVERIFY(in_threshold_test(sim));
+    const std::string link_lost = "Interface connection lost";
+    a.box.answer(link_lost, cancel_first ? std::vector<int>{2, 1} : std::vector<int>{1});
+    int lost_boxes = 0;
+    std::size_t frames_from = 0;
+    // At the first link-lost box: no end went out after the question, and the test runs.
+    bool ran_unended_at_box = false;
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (r.text.find(link_lost) == std::string::npos) return;
+      if (++lost_boxes == 1) ran_unended_at_box = !interface_end_since(sim, frames_from) && in_threshold_test(sim);
+      if (!cancel_first || lost_boxes == 2) QVERIFY(control(sim, "reappear"));
+    };
+    frames_from = received(sim.log_text()).frames.size();
+    QVERIFY(control(sim, "vanish-after 2"));
+    QVERIFY(control(sim, "urgent-key"));
+    QTRY_VERIFY_WITH_TIMEOUT(lost_boxes == 1 && !a.st().command_running, kLoadedWaitMs);
+    QVERIFY(ran_unended_at_box);
+    if (cancel_first) {
+      QVERIFY(loop_turns());
+      QVERIFY(in_threshold_test(sim));
+      QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(lost_boxes == 2 && !a.st().command_running, kLoadedWaitMs);
+    }
+    QVERIFY(idle(a));
+    QVERIFY(a.settled());
+    QVERIFY(idle(a));
+
+    QVERIFY2(!in_threshold_test(sim), "the interface is back, and its test runs on over the urgent set");
+    QVERIFY(interface_end_since(sim, frames_from));
+    QCOMPARE(lost_boxes, cancel_first ? 2 : 1);
+    QCOMPARE(image_differs(power_on, sim_image(sim)), QString());
+    QCOMPARE(owed_folder().count(owed_file), std::size_t(0));
   }
 
   // The interface's own threshold test runs on one implant; the program is killed during it, the

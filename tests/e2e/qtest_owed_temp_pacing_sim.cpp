@@ -3,7 +3,8 @@
 // implant's owed file, and a program started later on the same data folder reads the implant,
 // says that pacing may still run and ends it with the pacing window's end request. Ended in the
 // program's own run (by the window, by Urgent), nothing is left owed. The interface's own urgent
-// key after the kill ends it too, also while the read's question about it stands.
+// key after the kill ends it too, also while the read's question about it stands, and once the
+// link-lost box's Retry has found the interface again when it went before the end could go out.
 //
 // The killed program is a child process of this test: this executable started with --child runs
 // the application against the simulated interface, reads the implant, starts pacing, says
@@ -478,6 +479,58 @@ class OwedTempPacingTest : public QObject {
       QVERIFY(owed_files().isEmpty());
       QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")), (std::map<QString, int>{{implant, 1}}));
     }
+  }
+
+  // The interface's own urgent key after the kill, the program having heard it: the interface is
+  // unplugged right after the question which implant is under the wand that comes before the
+  // pacing's end, so no end can go out. Plugged back in, the link-lost box's Retry finds it: the
+  // end goes out then, the interface paces no more, and the pacing is owed no more.
+  void pacingEndsOnceTheLinkIsBackAfterTheKey_data() {
+    QTest::addColumn<int>("family");
+    for (int family : {12, 7}) QTest::addRow("%d", family) << family;
+  }
+  void pacingEndsOnceTheLinkIsBackAfterTheKey() {
+    QFETCH(int, family);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    // The interface keeps one name while it is unplugged and plugged back in.
+    sim::Options o = options_for(family, kSerial);
+    o.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(o, false);
+    QVERIFY(sim.opened());
+    const QString killed = paced_and_killed(sim, data.path(), family);
+    QVERIFY2(killed.isEmpty(), qPrintable(killed));
+
+    AppOnSim a(sim);
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
+    QVERIFY(a.started());
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    const std::string link_lost = "Interface connection lost";
+    a.box.answer(link_lost, {1});
+    int lost_boxes = 0;
+    std::size_t frames_from = 0;
+    bool paced_unended_at_box = false;
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (r.text.find(link_lost) == std::string::npos) return;
+      if (++lost_boxes == 1) paced_unended_at_box = !end_request_since(sim, frames_from, family) && temp_pacing(sim);
+      QVERIFY(control(sim, "reappear"));
+    };
+    frames_from = received(sim.log_text()).frames.size();
+    QVERIFY(control(sim, "vanish-after 2"));
+    QVERIFY(control(sim, "urgent-key"));
+    QTRY_VERIFY_WITH_TIMEOUT(lost_boxes == 1 && !a.st().command_running, kLoadedWaitMs);
+    QVERIFY(paced_unended_at_box);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !a.st().urgent_waits; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+
+    QVERIFY2(!temp_pacing(sim), "the interface is back, and paces on over the urgent set");
+    QVERIFY(end_request_since(sim, frames_from, family));
+    QCOMPARE(lost_boxes, 1);
+    // The pacing owes nothing more; the set itself stays owed to the read that says who took it.
+    QVERIFY2(!owed_files().contains(QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kSerial)),
+             qPrintable(owed_files().join(' ')));
   }
 
   // "No" keeps it owed: the temporary pacing window offers its end (Cancel), and Urgent sends that

@@ -181,26 +181,16 @@ void Session::check_recordings(const Moment& m, const QJsonObject& before, const
 
 // 18: an urgent set (the program's or the interface's, heard by the program) leaves no
 // temporary pacing and no threshold test of the interface running, unless the clinician started
-// it again since: the program ends it, or tries to.
+// it again since: the program ends it, or tries to. With the interface gone after the set, once
+// the program is back in touch with it.
 void Session::check_urgent_ends_tests(const Moment& m, const QJsonObject& after, std::vector<Break>& out) {
   (void)m;
   if (!after["idle"].toBool() || after["exited"].toBool()) return;
-  std::size_t urgent = 0, pacing = 0, test = 0, pacing_end = 0, test_end = 0;
-  for (const SimRequest& r : facts_.received) {
-    if (r.urgent()) urgent = r.line;
-    if (r.note.rfind("temporary pacing on", 0) == 0) pacing = r.line;
-    if (r.note.rfind("threshold test started", 0) == 0) test = r.line;
-    if (r.code == 26 || r.code == 29) pacing_end = r.line;
-    // An end the interface refused is the program's try all the same.
-    if (r.ends_test() || r.note == "threshold test ended" || r.note == "threshold end, no test running")
-      test_end = r.line;
-  }
-  for (const SimUrgentEvent& e : facts_.urgent_events)
-    if (e.sent) urgent = std::max(urgent, e.line);
-  if (pacing && urgent > pacing && pacing_end < pacing && starts(sim_.ask("temp"), "temp-pacing on"))
+  const RunOnUnended left = run_on_unended(facts_, after["link"].toBool());
+  if (left.pacing && starts(sim_.ask("temp"), "temp-pacing on"))
     out.push_back({18, "an urgent set went in during temporary pacing, and the interface still paces: the program "
                        "sent no end (title: " + title(after) + ")"});
-  if (test && urgent > test && test_end < test && starts(sim_.ask("threshold"), "threshold running"))
+  if (left.test && starts(sim_.ask("threshold"), "threshold running"))
     out.push_back({18, "an urgent set went in during the interface's threshold test, and the test still runs: the "
                        "program sent no end (title: " + title(after) + ")"});
 }

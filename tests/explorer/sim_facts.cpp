@@ -225,8 +225,10 @@ void SimFacts::line(const std::string& l) {
   // goes: they never go out (a program killed before its reply left).
   if (t == "device closed: the interface is gone") {
     device = false;
+    device_gone_line = lines;
     to_go_out_.clear();
   }
+  if (t == "a client opened the device") client_opened_line = lines;
   if (t == "the client closed the device") {
     port_closed_line = lines;
     to_go_out_.clear();

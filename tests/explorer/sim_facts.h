@@ -110,6 +110,9 @@ class SimFacts {
   std::size_t lines = 0;
   // The line where the program last closed its end of the device (0: never).
   std::size_t port_closed_line = 0;
+  // The line where the device last went (unplugged), and where a client last opened it (0: never).
+  std::size_t device_gone_line = 0;
+  std::size_t client_opened_line = 0;
 
   // The last request, when its reply went out whole and in time and nothing cut the interface
   // off since: a lost link the program tells in the event that began at line `first_line` would

@@ -1,5 +1,7 @@
 #include "urgent_after_link.h"
 
+#include <algorithm>
+
 namespace explorer {
 
 bool urgent_set_in_log(const std::string& log, std::size_t from) {
@@ -14,6 +16,40 @@ bool ends_program(const std::string& event, bool exited) {
   if (!starts("during ") || bar == std::string::npos) return false;
   const std::string second = event.substr(bar + 3);
   return second == "kill" || second == "kill held";
+}
+
+RunOnUnended run_on_unended(const SimFacts& facts, bool link_shown) {
+  std::size_t urgent = 0, pacing = 0, test = 0, pacing_end = 0, test_end = 0;
+  bool own_set = false;
+  for (const SimRequest& r : facts.received) {
+    if (r.urgent()) {
+      urgent = r.line;
+      own_set = true;
+    }
+    if (r.note.rfind("temporary pacing on", 0) == 0) pacing = r.line;
+    if (r.note.rfind("threshold test started", 0) == 0) test = r.line;
+    if (r.code == 26 || r.code == 29) pacing_end = r.line;
+    // An end the interface refused is the program's try all the same.
+    if (r.ends_test() || r.note == "threshold test ended" || r.note == "threshold end, no test running")
+      test_end = r.line;
+  }
+  for (const SimUrgentEvent& e : facts.urgent_events)
+    if (e.sent && e.line > urgent) {
+      urgent = e.line;
+      own_set = false;
+    }
+  RunOnUnended out;
+  out.pacing = pacing && urgent > pacing && pacing_end < pacing;
+  out.test = test && urgent > test && test_end < test;
+  const std::size_t gone = facts.device_gone_line;
+  if (!(out.pacing || out.test) || gone <= urgent) return out;
+  // The device went after the set.
+  const bool heard = own_set || std::any_of(facts.received.begin(), facts.received.end(), [&](const SimRequest& r) {
+                       return r.line > urgent && r.line < gone;
+                     });
+  const bool back_in_touch = facts.device && facts.client_opened_line > gone && link_shown;
+  if (!heard || !back_in_touch) return {};
+  return out;
 }
 
 bool UrgentAfterLink::set_due(const LinkRetryEvent& e, const std::string& log) {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "sim_facts.h"
+
 namespace explorer {
 
 // What one event showed, as far as such a press goes.
@@ -42,5 +44,18 @@ bool urgent_set_in_log(const std::string& log, std::size_t from);
 
 // The event ended the program the press was made in (`exited`: its report says it closed).
 bool ends_program(const std::string& event, bool exited);
+
+// What an urgent set (the program's, or the interface's own whose result went to a client) left
+// running that the program has neither ended nor tried to end: temporary pacing, the interface's
+// threshold test, each started before the set with no end sent since its start. When the device
+// went after the set the program could send nothing: asked only once it is back in touch, the
+// device there again, opened by the program since it went and its link shown (`link_shown`),
+// and only where the program had heard the set (it sent it, or asked something after it before
+// the device went).
+struct RunOnUnended {
+  bool pacing = false;
+  bool test = false;
+};
+RunOnUnended run_on_unended(const SimFacts& facts, bool link_shown);
 
 }  // namespace explorer

@@ -1003,12 +1003,15 @@ void ProgrammerApp::wire_handlers() {
     // the implant the interface names under the wand, before the read.
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      // Set before the link-lost exit can run: its search, finding the interface, owes the ends.
+      run_on_end_lost_ = true;
       if (end_owed_pacing_after_urgent(c) == PacingEnd::PortGone) {
         c.fx.link_lost();
         return;
       }
       window_->refresh();
       if (end_interface_test_after_urgent_result(c) == CommandEnd::LinkLost) return;
+      run_on_end_lost_ = false;
     } catch (const std::exception& e) {
       report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);
     }
@@ -1038,7 +1041,10 @@ void ProgrammerApp::wire_handlers() {
   urgent.end_owed_pacing = [this] {
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
-      if (end_owed_pacing_after_urgent(c) == PacingEnd::PortGone) c.fx.link_lost();
+      if (end_owed_pacing_after_urgent(c) == PacingEnd::PortGone) {
+        run_on_end_lost_ = true;
+        c.fx.link_lost();
+      }
     } catch (const std::exception& e) {
       report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);
     }
@@ -1048,7 +1054,9 @@ void ProgrammerApp::wire_handlers() {
   urgent.end_interface_test = [this] {
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
-      end_interface_test_after_urgent_result(c);
+      const bool was_lost = run_on_end_lost_;
+      run_on_end_lost_ = true;
+      if (end_interface_test_after_urgent_result(c) != CommandEnd::LinkLost) run_on_end_lost_ = was_lost;
     } catch (const std::exception& e) {
       report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);
     }
@@ -1065,6 +1073,14 @@ void ProgrammerApp::wire_handlers() {
   urgent.hold_notices = [this](bool on) { box_.hold_notices(on); };
   urgent.show_held_notices = [this] { box_.show_held_notices(); };
   urgent_ = std::make_unique<UrgentDispatch>(st_, std::move(urgent));
+  // The interface may still pace or run its test over a set the program heard: once found again,
+  // that end is owed again, and goes out as soon as the gate is free.
+  supervisor_->found_again = [this] {
+    if (!run_on_end_lost_) return;
+    run_on_end_lost_ = false;
+    qCInfo(lcCommands) << "interface found again: what runs on over its urgent set is ended";
+    urgent_->run_on_end_owed_again();
+  };
   // While a box or the report blocks the rest of the program, the toolbar's Urgent still takes
   // a click (a patient may need the emergency set whatever stands open).
   if (QToolBar* bar = toolbar())

@@ -197,6 +197,9 @@ class ProgrammerApp {
   std::unique_ptr<WindowReceiveEffects> receive_fx_;
   std::unique_ptr<ReceiveEvent> receive_;
   std::unique_ptr<UrgentDispatch> urgent_;
+  // An interface's set was heard and the link went before what runs on over it (temporary
+  // pacing, the interface's threshold test) had ended: owed again once the interface is found.
+  bool run_on_end_lost_ = false;
   std::unique_ptr<AppLogHooks> log_hooks_;
   std::unique_ptr<WindowCommandEffects> command_fx_;
   std::unique_ptr<WindowRuleSink> rule_sink_;

@@ -77,6 +77,18 @@ void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
   }
 }
 
+void UrgentDispatch::run_on_end_owed_again() {
+  Owed o;
+  o.task = [this] {
+    if (hooks_.pacing_owed && hooks_.end_owed_pacing && hooks_.pacing_owed()) hooks_.end_owed_pacing();
+    if (hooks_.interface_test_owed && hooks_.end_interface_test && hooks_.interface_test_owed())
+      hooks_.end_interface_test();
+  };
+  // Waits behind boxes as the read after the set does, its end going out above them.
+  o.result_read = true;
+  owe(std::move(o));
+}
+
 void UrgentDispatch::reads_held(const Owed* running) {
   for (Owed& o : owed_) {
     if (&o == running || !o.entry) continue;

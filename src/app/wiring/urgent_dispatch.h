@@ -85,6 +85,10 @@ class UrgentDispatch : public QObject {
   // Bytes a command took off the port itself: an urgent result among them is owed at once, and
   // is the receive event's (its read) once the gate is free.
   void bytes_taken(std::span<const std::uint8_t> bytes);
+  // The link went before what runs on over an interface's set heard (temporary pacing, the
+  // interface's threshold test) had ended, and the interface is found again: that end is owed as
+  // the read's would be, and goes out as soon as the gate is free (above a box, as for a read).
+  void run_on_end_owed_again();
   // An urgent call (the clinician's, or the read after the interface's own set) runs now.
   bool call_running() const { return running_; }
   // A read after the interface's own set is owed, and something may still run on over the set
