@@ -283,6 +283,82 @@ class UrgentLinkLost : public QObject {
     QCOMPARE(owed_urgent().texts, QStringList{});
   }
 
+  // A set heard as taken that the next read was to file (the question right after the Urgent
+  // button's set got no answer; the read the interface's own key starts) loses that right when the
+  // link is lost before a read has filed it: a lost link, a search and perhaps a moved wand stand
+  // between. The read after Retry names the implant named before, yet asks whether it took the
+  // set; Yes files it there after the clinician's note.
+  // {families 5, 12, 24, 28} x {the button's set, the interface's key} x {the wand moved to another
+  // implant of the same family and back while the link was gone, not moved}.
+  void aSetOwedForTheNextReadIsAskedAfterALostLink_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<bool>("moved");
+    for (int family : {5, 12, 24, 28})
+      for (bool key : {false, true})
+        for (bool moved : {true, false})
+          QTest::addRow("%d, %s, %s", family, key ? "the interface's key" : "the button",
+                        moved ? "the wand moved and back" : "the wand kept")
+              << family << key << moved;
+  }
+  void aSetOwedForTheNextReadIsAskedAfterALostLink() {
+    QFETCH(int, family);
+    QFETCH(bool, key);
+    QFETCH(bool, moved);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    sim::Options o = options_for(family, kK);
+    o.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(o, false);
+    QVERIFY(sim.opened());
+    AppOnSim a(sim);
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kK));
+    QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
+    const QString id = QStringLiteral("%1/%2").arg(id_of(family)).arg(kK);
+
+    a.box.answer(kLinkLost.toStdString(), {1});
+    a.box.answer(kTakerAsked.toStdString(), {1});
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (!QString::fromStdString(r.text).startsWith(kLinkLost)) return;
+      if (moved) {
+        QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kK + 1)));
+        QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kK)));
+      }
+      QVERIFY(control(sim, "reappear"));
+    };
+    // The link goes as the read after the set asks for the implant's values.
+    QVERIFY(control(sim, "vanish-after 1"));
+    if (key) {
+      QVERIFY(control(sim, "urgent-key"));
+    } else {
+      // The question right after the set goes unanswered.
+      QVERIFY(control(sim, "when 11 drop-reply-to 2"));
+      QVERIFY(a.toolbar(12));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1 && !a.st().command_running &&
+                                 !a.st().urgent_waits,
+                             kLoadedWaitMs);
+    QVERIFY(a.settled());
+    QCOMPARE(sim_image(sim), power_on_of(family, kK));
+    QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{}));
+
+    // The read after Retry names the implant named before: it asks; Yes files the set there.
+    const std::size_t boxes_from = a.box.asked.size();
+    QVERIFY(a.interrogate(family, kK));
+    QVERIFY(a.settled());
+    QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{{id, 1}}));
+    QCOMPARE(entries_by_implant(QStringLiteral("Taker confirmed by the clinician")),
+             (std::map<QString, int>{{id, 1}}));
+    QCOMPARE(owed_urgent().texts, QStringList{});
+    const QStringList asked = box_texts(a).mid(int(boxes_from));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains(kTakerAsked + QStringLiteral(" %1)").arg(kK)), qPrintable(asked[0]));
+  }
+
   // The interface's own urgent key pressed while the link is gone sets the implant with no program
   // to hear it; once Retry has found the interface again, nothing the window showed before the
   // lost link is offered as the implant's values until a read: Program and Cancel are not offered
