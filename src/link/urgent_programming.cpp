@@ -147,10 +147,10 @@ Next urgent_error(CommandContext& c, const Aim& aim, int intent) {
   return ask_retry_change(t) == 1 ? Next::Retry : Next::GaveUp;
 }
 
-// The implant may hold the urgent set: its error entry, under the implant it was aimed at; with
-// nobody named, the set written before it went out stays owed as one no reply confirmed the taker
-// of (`intent`). Returns the sentence that says where it went when that is not the log of the
-// implant in hand.
+// The implant may hold the urgent set, and the question asked again after it named the implant
+// it was aimed at: the set written before it went out (`intent`) is owed no more, and its error
+// entry goes under that implant. Returns the sentence that says where it went when that is not
+// the log of the implant in hand.
 QString note_unknown(CommandContext& c, const Aim& aim, int intent) {
   c.st.implant_unconfirmed = true;
   if (!aim.who) return {};
@@ -340,7 +340,9 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
-      note_unknown(c, aim, intent);  // with nobody named it stays owed
+      // The link went with the set: nothing can ask again who is under the wand, so nothing names
+      // its taker. It stays owed as not confirmed; the read once the link is back asks.
+      st.implant_unconfirmed = true;
       return Next::LinkLost;
     }
     return unknown();

@@ -179,14 +179,15 @@ class UnknownOutcome : public QObject {
                                           << "Programming Error" << false << false << true;
     // Urgent first asks which implant is under the wand: its entry goes under the implant named,
     // and an unknown outcome is told as programming's is (the values are not confirmed until a
-    // read). With the link gone the entry is the implant's too.
+    // read). With the link gone nothing after the set names its taker: its entry is in no log,
+    // owed until a read the clinician confirms.
     // The identification's reply goes out whole; the fault falls on the set's.
     QTest::newRow("urgent, reply lost") << "urgent" << "drop-reply-after 1" << urg
                                         << "Urgent Programming outcome unknown" << true << true << true;
     QTest::newRow("urgent, reply damaged") << "urgent" << "bad-crc-after 1" << urg
                                            << "Urgent Programming outcome unknown" << true << true << true;
-    QTest::newRow("urgent, port closed") << "urgent" << "vanish-after 11" << kLinkLost
-                                         << "Urgent Programming outcome unknown" << true << true << false;
+    QTest::newRow("urgent, port closed") << "urgent" << "vanish-after 11" << kLinkLost << QString() << true
+                                         << true << false;
     QTest::newRow("urgent, refused") << "urgent" << "refuse-next 11 77" << "Urgent Programming Error"
                                      << "Urgent Programming Error" << false << false << true;
     // The reset request changes nothing; the fault meets its confirmation.

@@ -4,8 +4,11 @@
 // the urgent set itself (its answer never came), and the link-lost box is answered with Retry
 // once the interface is plugged back in, or with Cancel. Retry sends the press again, aimed
 // afresh: it asks again which implant is under the wand, which may be another one now.
+// A set whose answer the lost link took is in no implant's log: nothing after it says which
+// implant took it, so it stays owed as not confirmed, on disk, and the read after Retry asks
+// whether the implant it reads took it.
 // Oracles: the simulator's frames in order and its image of the implant under the wand, each
-// command log by the test's own reader, and the whole text of every box.
+// command log and the Owed folder by the test's own readers, and the whole text of every box.
 
 #include <QDir>
 #include <QRegularExpression>
@@ -29,6 +32,55 @@ const QString kSentUnanswered = QStringLiteral(
     "Urgent Programming was sent, but the connection to the interface was lost before its "
     "answer: the pacemaker may not hold the urgent programming values. Connect the interface and "
     "press Urgent again.");
+const QString kUnknown = QStringLiteral("Urgent Programming outcome unknown");
+const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
+// What the link-lost box adds while a set no read confirmed the taker of is owed.
+const QString kWaits = QStringLiteral(
+    "\nNo read has confirmed which pacemaker took the set sent under the wand: it is kept as not "
+    "confirmed, and stored once a read of the pacemaker that took it is confirmed.");
+const QString kTakerAsked = QStringLiteral("Did this pacemaker (serial number");
+
+// The whole box that asks whether the implant read (`serial`) took the one set sent while `named`
+// was named under the wand, as a pattern: its moment is the clock's.
+QString taker_question(int named, int serial) {
+  return QRegularExpression::escape(QStringLiteral("No read has confirmed which pacemaker took what was sent here:\n- ") +
+                                    kUnknown + QStringLiteral(", ")) +
+         QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d") +
+         QRegularExpression::escape(
+             QStringLiteral(", sent while serial number %1 was named under the wand\nDid this pacemaker (serial "
+                            "number %2) take it? Yes stores it in this pacemaker's log; No keeps it owed until "
+                            "the pacemaker that took it is read.")
+                 .arg(named)
+                 .arg(serial));
+}
+
+// Whether each box text matches its pattern, whole; a message naming the first that does not.
+QString boxes_differ(const QStringList& texts, const QStringList& patterns) {
+  if (texts.size() != patterns.size())
+    return QStringLiteral("%1 boxes, %2 meant: %3").arg(texts.size()).arg(patterns.size()).arg(texts.join(" | "));
+  for (int i = 0; i < texts.size(); ++i)
+    if (!QRegularExpression(QRegularExpression::anchoredPattern(patterns[i])).match(texts[i]).hasMatch())
+      return QStringLiteral("box %1: %2\nmeant: %3").arg(i).arg(texts[i], patterns[i]);
+  return {};
+}
+
+// The identification byte a family's log files are kept under (5 shares 6).
+int id_of(int family) { return family == 5 ? 6 : family; }
+
+// The urgent entries of the Owed folder (texts, what each is, the serial named as it went out).
+struct OwedUrgent {
+  QStringList texts;
+  std::vector<int> what, named;
+};
+OwedUrgent owed_urgent() {
+  OwedUrgent out;
+  for (const auto& [name, file] : owed_folder()) {
+    out.texts << file.urgent;
+    out.what.insert(out.what.end(), file.urgent_what.begin(), file.urgent_what.end());
+    out.named.insert(out.named.end(), file.urgent_named.begin(), file.urgent_named.end());
+  }
+  return out;
+}
 
 enum class LostOn { Identification, Set };
 enum class Answer { RetrySame, RetryAnother, Cancel };
@@ -81,8 +133,11 @@ class UrgentLinkLost : public QObject {
     const int other_family = family == 12 ? 28 : 12;
     const bool retry = answer != Answer::Cancel;
     a.box.answer(kLinkLost.toStdString(), {retry ? 1 : 2});
+    // The read after Retry asks whether its implant took the set the lost link left unconfirmed:
+    // No, as the clinician who has not seen which did.
+    a.box.answer(kTakerAsked.toStdString(), {2});
     a.box.on_ask = [&](const MessageRequest& r) {
-      if (QString::fromStdString(r.text) != kLinkLost || !retry) return;
+      if (!QString::fromStdString(r.text).startsWith(kLinkLost) || !retry) return;
       if (answer == Answer::RetryAnother) QVERIFY(control(sim, "swap-kept " + std::to_string(other_family) + " 4661"));
       QVERIFY(control(sim, "reappear"));
     };
@@ -96,10 +151,16 @@ class UrgentLinkLost : public QObject {
     QVERIFY(retry ? a.settled() : loop_turns());
 
     // The boxes, whole: Retry found the interface, and the press went out again; Cancel tells
-    // it was not made.
-    QStringList meant{kLinkLost};
-    if (!retry) meant << (lost_on == LostOn::Set ? kSentUnanswered : kNotSent);
-    QCOMPARE(box_texts(a).mid(int(boxes_from)), meant);
+    // it was not made. A set that went out is owed as not confirmed (nothing after it named its
+    // taker), which the link-lost box says, and the read after Retry asks about it.
+    const bool sent_lost = lost_on == LostOn::Set;
+    const int wand_family = answer == Answer::RetryAnother ? other_family : family;
+    const int wand_serial = answer == Answer::RetryAnother ? 4661 : kK;
+    QStringList meant{QRegularExpression::escape(sent_lost ? kLinkLost + kWaits : kLinkLost)};
+    if (!retry) meant << QRegularExpression::escape(sent_lost ? kSentUnanswered : kNotSent);
+    if (retry && sent_lost) meant << taker_question(kK, wand_serial);
+    const QString boxes = boxes_differ(box_texts(a).mid(int(boxes_from)), meant);
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes));
 
     // The frames to the implant: the question, then the set where it went out; after Retry
     // (and the search) the question asked again, the set, the question after it (which names the
@@ -113,26 +174,189 @@ class UrgentLinkLost : public QObject {
     QCOMPARE(int(frames.filter(QStringLiteral("0B")).size()), int(sent.filter(QStringLiteral("0B")).size()));
 
     // What the implant under the wand holds: its own family's safe set once a set reached it.
-    const int wand_family = answer == Answer::RetryAnother ? other_family : family;
-    const int wand_serial = answer == Answer::RetryAnother ? 4661 : kK;
     const std::vector<int> image = sim_image(sim);
     if (retry || lost_on == LostOn::Set)
       QCOMPARE(image, power_on_of(wand_family, wand_serial));
     else
       QCOMPARE(image, before);
 
-    // The logs: one "OK" under the implant that took the set after Retry, none without it; the
-    // set whose answer the lost link took is logged as such under the implant it was aimed at.
+    // The logs: one "OK" under the implant that took the set after Retry, none without it. The
+    // set whose answer the lost link took is in no log: no identification after it named the
+    // implant named before it, so nothing says which took it. It stays owed on disk as not
+    // confirmed, sent while the implant in hand was named.
     const QString wand_id = QStringLiteral("%1/%2").arg(wand_family).arg(wand_serial);
     if (retry)
-      QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")), (std::map<QString, int>{{wand_id, 1}}));
+      QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{{wand_id, 1}}));
     else
-      QVERIFY(entries_by_implant(QStringLiteral("Urgent Programming OK")).empty());
-    const std::map<QString, int> unknown = entries_by_implant(QStringLiteral("Urgent Programming outcome unknown"));
-    if (lost_on == LostOn::Set)
-      QCOMPARE(unknown, (std::map<QString, int>{{QStringLiteral("%1/%2").arg(family).arg(kK), 1}}));
-    else
-      QVERIFY(unknown.empty());
+      QVERIFY(entries_by_implant(kUrgentOk).empty());
+    QCOMPARE(entries_by_implant(kUnknown), (std::map<QString, int>{}));
+    const OwedUrgent owed = owed_urgent();
+    QCOMPARE(owed.texts, sent_lost ? QStringList{kUnknown} : QStringList{});
+    QCOMPARE(owed.what, sent_lost ? std::vector<int>{1} : std::vector<int>{});
+    QCOMPARE(owed.named, sent_lost ? std::vector<int>{kK} : std::vector<int>{});
+  }
+
+  // The wand moves to another implant of the same family right as the link is lost after the set
+  // went out: nothing says which of the two took it. While the link is gone it is in no log and
+  // owed on disk as not confirmed; Retry finds the interface and the press goes out again over
+  // the implant under the wand then (the wand moved back to the one named before the set, or left
+  // over the other), and the read after it asks whether that implant took the lost set: Yes
+  // files it under the implant that read names, after the clinician's note.
+  // {families 5, 12, 24, 28} x {read over the implant named before, the one the wand moved to}.
+  void aSetTheLinkLostAsTheWandMovedIsOwed_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("back");
+    for (int family : {5, 12, 24, 28})
+      for (bool back : {true, false})
+        QTest::addRow("%d, read over %s", family, back ? "the implant named before" : "the one moved to")
+            << family << back;
+  }
+  void aSetTheLinkLostAsTheWandMovedIsOwed() {
+    QFETCH(int, family);
+    QFETCH(bool, back);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    sim::Options o = options_for(family, kK);
+    o.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(o, false);
+    QVERIFY(sim.opened());
+    AppOnSim a(sim);
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kK));
+    QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
+    constexpr int kOther = kK + 1;
+    const int reader = back ? kK : kOther;
+    const QString reader_id = QStringLiteral("%1/%2").arg(id_of(family)).arg(reader);
+
+    // What the link-lost box stands over: the logs and the Owed folder while the link is gone.
+    std::map<QString, int> filed_while_gone{{QStringLiteral("not looked"), 1}};
+    OwedUrgent owed_while_gone;
+    a.box.answer(kLinkLost.toStdString(), {1});
+    a.box.answer(kTakerAsked.toStdString(), {1});
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (!QString::fromStdString(r.text).startsWith(kLinkLost)) return;
+      filed_while_gone = entries_by_implant(kUnknown);
+      owed_while_gone = owed_urgent();
+      if (back) QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kK)));
+      QVERIFY(control(sim, "reappear"));
+    };
+    const std::size_t frames_from = received(sim.log_text()).frames.size();
+    const std::size_t boxes_from = a.box.asked.size();
+    // The implant named before the set takes it; the wand is over the other one as the link goes.
+    QVERIFY(control(sim, "when 11 swap-kept " + std::to_string(family) + " " + std::to_string(kOther)));
+    QVERIFY(control(sim, "vanish-after 11"));
+    QVERIFY(a.toolbar(12));
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1 && !a.st().command_running &&
+                                 !a.st().urgent_waits,
+                             kLoadedWaitMs);
+    QVERIFY(a.settled());
+
+    // While the link was gone: in no log, owed on disk as not confirmed, sent while the implant
+    // in hand was named.
+    QCOMPARE(filed_while_gone, (std::map<QString, int>{}));
+    QCOMPARE(owed_while_gone.texts, QStringList{kUnknown});
+    QCOMPARE(owed_while_gone.what, std::vector<int>{1});
+    QCOMPARE(owed_while_gone.named, std::vector<int>{kK});
+
+    // The frames: the question and the set; after Retry the question, the set, the question
+    // after it and the read.
+    const QStringList frames =
+        frames_since(received(sim.log_text()), frames_from, 1).filter(QRegularExpression("^(01|02|0B)$"));
+    QCOMPARE(frames.mid(0, 6), (QStringList{"02", "0B", "02", "0B", "02", "01"}));
+    QCOMPARE(int(frames.filter(QStringLiteral("0B")).size()), 2);
+    QCOMPARE(sim_image(sim), power_on_of(family, reader));
+
+    // The boxes, whole: the link-lost box says the set is owed; the read asks about it.
+    const QString boxes = boxes_differ(box_texts(a).mid(int(boxes_from)),
+                                       {QRegularExpression::escape(kLinkLost + kWaits), taker_question(kK, reader)});
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes));
+
+    // Yes: the lost set under the implant that read names, after the clinician's note; the set
+    // after Retry under the implant that took it; nothing owed.
+    QCOMPARE(entries_by_implant(kUnknown), (std::map<QString, int>{{reader_id, 1}}));
+    QCOMPARE(entries_by_implant(QStringLiteral("Taker confirmed by the clinician")),
+             (std::map<QString, int>{{reader_id, 1}}));
+    QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{{reader_id, 1}}));
+    QCOMPARE(owed_urgent().texts, QStringList{});
+  }
+
+  // A set heard as taken that the next read was to file (the question right after the Urgent
+  // button's set got no answer; the read the interface's own key starts) loses that right when the
+  // link is lost before a read has filed it: a lost link, a search and perhaps a moved wand stand
+  // between. The read after Retry names the implant named before, yet asks whether it took the
+  // set; Yes files it there after the clinician's note.
+  // {families 5, 12, 24, 28} x {the button's set, the interface's key} x {the wand moved to another
+  // implant of the same family and back while the link was gone, not moved}.
+  void aSetOwedForTheNextReadIsAskedAfterALostLink_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<bool>("moved");
+    for (int family : {5, 12, 24, 28})
+      for (bool key : {false, true})
+        for (bool moved : {true, false})
+          QTest::addRow("%d, %s, %s", family, key ? "the interface's key" : "the button",
+                        moved ? "the wand moved and back" : "the wand kept")
+              << family << key << moved;
+  }
+  void aSetOwedForTheNextReadIsAskedAfterALostLink() {
+    QFETCH(int, family);
+    QFETCH(bool, key);
+    QFETCH(bool, moved);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    sim::Options o = options_for(family, kK);
+    o.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(o, false);
+    QVERIFY(sim.opened());
+    AppOnSim a(sim);
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kK));
+    QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
+    const QString id = QStringLiteral("%1/%2").arg(id_of(family)).arg(kK);
+
+    a.box.answer(kLinkLost.toStdString(), {1});
+    a.box.answer(kTakerAsked.toStdString(), {1});
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (!QString::fromStdString(r.text).startsWith(kLinkLost)) return;
+      if (moved) {
+        QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kK + 1)));
+        QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kK)));
+      }
+      QVERIFY(control(sim, "reappear"));
+    };
+    // The link goes as the read after the set asks for the implant's values.
+    QVERIFY(control(sim, "vanish-after 1"));
+    if (key) {
+      QVERIFY(control(sim, "urgent-key"));
+    } else {
+      // The question right after the set goes unanswered.
+      QVERIFY(control(sim, "when 11 drop-reply-to 2"));
+      QVERIFY(a.toolbar(12));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1 && !a.st().command_running &&
+                                 !a.st().urgent_waits,
+                             kLoadedWaitMs);
+    QVERIFY(a.settled());
+    QCOMPARE(sim_image(sim), power_on_of(family, kK));
+    QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{}));
+
+    // The read after Retry names the implant named before: it asks; Yes files the set there.
+    const std::size_t boxes_from = a.box.asked.size();
+    QVERIFY(a.interrogate(family, kK));
+    QVERIFY(a.settled());
+    QCOMPARE(entries_by_implant(kUrgentOk), (std::map<QString, int>{{id, 1}}));
+    QCOMPARE(entries_by_implant(QStringLiteral("Taker confirmed by the clinician")),
+             (std::map<QString, int>{{id, 1}}));
+    QCOMPARE(owed_urgent().texts, QStringList{});
+    const QStringList asked = box_texts(a).mid(int(boxes_from));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains(kTakerAsked + QStringLiteral(" %1)").arg(kK)), qPrintable(asked[0]));
   }
 
   // The interface's own urgent key pressed while the link is gone sets the implant with no program

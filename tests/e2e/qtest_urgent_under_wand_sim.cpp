@@ -198,7 +198,9 @@ class UrgentUnderWand : public QObject {
     const QString elsewhere =
         click && !same ? QStringLiteral("\nThe entry was stored for the pacemaker with serial number %1.").arg(wand_serial)
                        : QString();
-    const QString waits = click ? QString() : kWaits;
+    // The interface's own result, and a clicked set whose answer the lost link took, wait for a
+    // read that confirms their taker: the link-lost box and the failed read's say so.
+    const QString waits = click && outcome != Outcome::LinkLost ? QString() : kWaits;
     QStringList meant;
     switch (outcome) {
       case Outcome::AcceptedRead: break;
@@ -219,12 +221,14 @@ class UrgentUnderWand : public QObject {
     QCOMPARE(asked_since(a, boxes_from), meant);
 
     // Exactly one urgent entry, in the log of the implant that took the set (the interface's own
-    // result waits for a read that identifies it: on disk, when the read after it failed).
+    // result waits for a read that identifies it: on disk, when the read after it failed). A
+    // clicked set whose answer the lost link took is in no log: no identification after it named
+    // the implant named before it, so no evidence names its taker; it stays owed, on disk.
     const QString text = outcome == Outcome::Refused             ? kUrgentError
                          : click && outcome == Outcome::LinkLost ? QStringLiteral("Urgent Programming outcome unknown")
                                                                  : kUrgentOk;
     std::map<QString, int> entries = entries_by_implant(text);
-    const bool waits_for_read = !click && (outcome == Outcome::ReadFails || link_lost);
+    const bool waits_for_read = link_lost || (!click && outcome == Outcome::ReadFails);
     if (outcome == Outcome::NothingAnswers) {
       // Nobody named: the entry waits for a read, on disk.
       QVERIFY(entries_by_implant(QStringLiteral("Urgent Programming outcome unknown")).empty());

@@ -249,8 +249,9 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
 }
 
 // The set's answer lost with the link, and the link-lost exit's Retry found the interface again:
-// the press goes out again, the implant under the wand asked for afresh, with no box; without a
-// search that found it the user is told (the "no reply" case above).
+// the press goes out again, the implant under the wand asked for afresh; without a search that
+// found it the user is told (the "no reply" case above). Nothing could ask who took the first set
+// after it: it stays owed as not confirmed, and the read after the second asks about it (No).
 TEST_F(Urgent, APressWhoseLinkIsFoundAgainGoesOutAgain) {
   implant(20);  // family 24
   under_wand = NamedImplant{st.model_id, st.sn_hi, st.sn_lo};
@@ -259,6 +260,7 @@ TEST_F(Urgent, APressWhoseLinkIsFoundAgainGoesOutAgain) {
   image.resize(16, 0x80);
   port.replies = {Bytes{}, accepted(), interrogated(24, image)};
   fx.on_link_lost = [this] { ++st.interface_found; };
+  box.answers = {2};
 
   EXPECT_EQ(on_urgent_program_clicked(ctx), CommandEnd::Done);
   EXPECT_EQ(fx.link_lost_count, 1);
@@ -267,7 +269,13 @@ TEST_F(Urgent, APressWhoseLinkIsFoundAgainGoesOutAgain) {
   std::vector<int> codes;
   for (const Bytes& w : port.writes) codes.push_back(w[0]);
   EXPECT_EQ(codes, (std::vector<int>{kReqUrgent, kReqUrgent, kReqInterrogate}));
-  EXPECT_TRUE(box.texts().empty());
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_NE(box.asked[0].text.find("- Urgent Programming outcome unknown, "), std::string::npos);
+  EXPECT_NE(box.asked[0].text.find("Did this pacemaker (serial number 4660) take it?"), std::string::npos);
+  ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+  EXPECT_TRUE(st.owed_urgent_entries[0].unconfirmed_set);
+  EXPECT_EQ(st.owed_urgent_entries[0].text, "Urgent Programming outcome unknown");
+  for (const auto& e : log.entries) EXPECT_NE(e.text, "Urgent Programming outcome unknown");
 }
 
 // The addressed set (family 12) refused, or its answer lost: the read after the box names the
