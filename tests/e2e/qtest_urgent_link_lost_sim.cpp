@@ -12,8 +12,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include "app_on_sim.h"
 #include "link/implant_requests.h"
@@ -85,6 +83,26 @@ OwedUrgent owed_urgent() {
 enum class LostOn { Identification, Set };
 enum class Answer { RetrySame, RetryAnother, Cancel };
 
+// An interface that keeps one name while it is unplugged and plugged back in, with the program
+// started on it, and a data folder of the row's own for the logs and the Owed folder.
+struct UnpluggableLink {
+  ScopedDataFolder data;
+  RunningSim sim;
+  AppOnSim app;
+  explicit UnpluggableLink(int family) : sim(options_in(family, data), false), app(sim) {
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(link_path(data)));
+  }
+  bool ready() { return data.valid() && sim.opened() && app.started(); }
+
+ private:
+  static std::string link_path(const ScopedDataFolder& d) { return d.path().toStdString() + "/interface"; }
+  static sim::Options options_in(int family, const ScopedDataFolder& d) {
+    sim::Options o = options_for(family, kK);
+    o.link_path = link_path(d);
+    return o;
+  }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(LostOn)
@@ -112,18 +130,10 @@ class UrgentLinkLost : public QObject {
     QFETCH(int, family);
     QFETCH(LostOn, lost_on);
     QFETCH(Answer, answer);
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
-    // The interface keeps one name while it is unplugged and plugged back in.
-    sim::Options o = options_for(family, kK);
-    o.link_path = data.path().toStdString() + "/interface";
-    RunningSim sim(o, false);
-    QVERIFY(sim.opened());
-    AppOnSim a(sim);
-    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
-    QVERIFY(a.started());
+    UnpluggableLink link(family);
+    QVERIFY(link.ready());
+    RunningSim& sim = link.sim;
+    AppOnSim& a = link.app;
     QVERIFY(a.interrogate(family, kK));
     // The implant holds a value of its own, not its safe set.
     QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
@@ -214,17 +224,10 @@ class UrgentLinkLost : public QObject {
   void aSetTheLinkLostAsTheWandMovedIsOwed() {
     QFETCH(int, family);
     QFETCH(bool, back);
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
-    sim::Options o = options_for(family, kK);
-    o.link_path = data.path().toStdString() + "/interface";
-    RunningSim sim(o, false);
-    QVERIFY(sim.opened());
-    AppOnSim a(sim);
-    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
-    QVERIFY(a.started());
+    UnpluggableLink link(family);
+    QVERIFY(link.ready());
+    RunningSim& sim = link.sim;
+    AppOnSim& a = link.app;
     QVERIFY(a.interrogate(family, kK));
     QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
     constexpr int kOther = kK + 1;
@@ -305,17 +308,10 @@ class UrgentLinkLost : public QObject {
     QFETCH(int, family);
     QFETCH(bool, key);
     QFETCH(bool, moved);
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
-    sim::Options o = options_for(family, kK);
-    o.link_path = data.path().toStdString() + "/interface";
-    RunningSim sim(o, false);
-    QVERIFY(sim.opened());
-    AppOnSim a(sim);
-    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
-    QVERIFY(a.started());
+    UnpluggableLink link(family);
+    QVERIFY(link.ready());
+    RunningSim& sim = link.sim;
+    AppOnSim& a = link.app;
     QVERIFY(a.interrogate(family, kK));
     QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
     const QString id = QStringLiteral("%1/%2").arg(id_of(family)).arg(kK);
@@ -376,17 +372,10 @@ class UrgentLinkLost : public QObject {
   void aLostLinkLeavesTheValuesUnconfirmed() {
     QFETCH(int, family);
     QFETCH(bool, key);
-    QTemporaryDir data;
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
-    sim::Options o = options_for(family, kK);
-    o.link_path = data.path().toStdString() + "/interface";
-    RunningSim sim(o, false);
-    QVERIFY(sim.opened());
-    AppOnSim a(sim);
-    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
-    QVERIFY(a.started());
+    UnpluggableLink link(family);
+    QVERIFY(link.ready());
+    RunningSim& sim = link.sim;
+    AppOnSim& a = link.app;
     // The implant holds a value of its own, not its safe set, and the window has read it.
     QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
     QVERIFY(a.interrogate(family, kK));
