@@ -8,6 +8,10 @@ WriterVerdict programming_writer(const WriterClues& c) {
   const bool enter_retries =
       enter && QString(c.box_default).remove('&').compare(QLatin1String("Retry"), Qt::CaseInsensitive) == 0;
   const bool retry = c.did.contains("'Retry'") || enter_retries;
+  // The interface's link trouble over the open test window (a test started or not): its Retry
+  // runs a new first step, whatever the test sent before; Cancel closes the window, with its End.
+  if (c.test_open && c.answers && c.box.trimmed() == QLatin1String("Communication Lost"))
+    return {retry ? Writer::step : Writer::end};
   // A box about the test: its Retry sends again what the test last sent; any other answer ends it.
   if (c.answers && (c.box.contains("test", Qt::CaseInsensitive) || c.box.contains("Threshold"))) {
     // The box of the End a Program press sent first: the press's own values follow the answer

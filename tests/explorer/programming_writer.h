@@ -6,7 +6,8 @@
 // is answered the clinician's values go out, in that later event, and they are the clinician's.
 // Program with the test window open over an implant that owes an End (a step left values the
 // wand took away before the End) closes the window first, and the close sends that End: in such
-// an event a programming may be the End's or the clinician's.
+// an event a programming may be the End's or the clinician's. The interface's link trouble box
+// ("Communication Lost") over the test window: Retry runs a new first step, Cancel the End.
 
 #include <QString>
 

@@ -7,7 +7,10 @@
 // counted as the clinician's, with no "Programming OK" entry to match). The wand's Program key
 // pressed under a dialog waits for it to close; the close starts the key's command, and the End's
 // box it raises holds that command as a press's (seed 95008: the values sent on its Retry were
-// counted as the End's, and the implant's "Programming OK" entry as one too many).
+// counted as the End's, and the implant's "Programming OK" entry as one too many). The interface's
+// link trouble with the test window open: Retry runs a new first step, whatever the test sent
+// before, a test started or not (seed 94024: the step was counted as the clinician's, its
+// "Threshold OK" entry as a step the implant never took).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -28,6 +31,7 @@ const QString kEndNotTakenBox = QStringLiteral(
 const QString kEndNotSentBox = QStringLiteral(
     "The interface did not say which pacemaker is under the wand: the end of the threshold test was not sent, and the "
     "pacemaker may still hold test values.");
+const QString kLinkTroubleBox = QStringLiteral("Communication Lost");
 
 struct WriterEvent {
   WriterClues clues;
@@ -166,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A box whose default is Cancel: Enter ends the test.
         WriterCase{"enter_where_cancel_is_the_default",
                    {test_button("Start", 1), enter_on_box(kEndRefusedBox, "Cancel", 1)}, Writer::end, false},
+        // Seed 94024: the window opened, no Start, the interface's link trouble, Retry: a first
+        // step, as after a step or an End that went out; Enter presses Retry; Cancel ends the test.
+        WriterCase{"link_trouble_retried_before_any_start", {box_answered(kLinkTroubleBox, "Retry", false)}, Writer::step,
+                   false},
+        WriterCase{"link_trouble_retried_after_a_step", {test_button("Start", 1), box_answered(kLinkTroubleBox, "Retry", false)},
+                   Writer::step, false},
+        WriterCase{"link_trouble_retried_after_an_end",
+                   {test_button("Start", 1), test_button("End", 1), box_answered(kLinkTroubleBox, "Retry", false)},
+                   Writer::step, false},
+        WriterCase{"enter_on_the_link_trouble", {enter_on_box(kLinkTroubleBox, "Retry", 1)}, Writer::step, false},
+        WriterCase{"link_trouble_cancelled", {test_button("Start", 1), box_answered(kLinkTroubleBox, "Cancel", false)},
+                   Writer::end, false},
         // The press's command over before the test's box stood: the answer is the test's again.
         WriterCase{"program_over_before_the_box",
              {[] { WriterEvent e = program_pressed(); e.busy_after = false; return e; }(), box_answered(kEndRefusedBox, "Cancel", false)},
