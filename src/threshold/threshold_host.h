@@ -31,4 +31,8 @@ class ThresholdHost {
 
   // Opens a value picker for the parameter row (see row_buttons.h).
   virtual void open_picker(const PickerRequest& request) = 0;
+
+  // Draws the threshold window as the test left it, before a box of a step asks over it (the
+  // window is otherwise drawn once the step's click returns).
+  virtual void show_test_window() {}
 };

@@ -622,6 +622,8 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   int* const lowered = damaged ? nullptr : lowered_;
   const int refused_value = lowered ? *lowered : 0;
   if (lowered) show_lowered(last_accepted_);
+  // Damaged, the row keeps the value the step sent: the one the implant holds if it took it.
+  host_.show_test_window();
   if (ask_retry_change(box, "crit") != 1) return damaged ? Exchange::Cancel : Exchange::Refused;
   if (lowered) show_lowered(refused_value);
   for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;

@@ -174,6 +174,65 @@ class ThresholdRowOnTheWireSim : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QCOMPARE(sim_image(a.sim()), before);
   }
+
+  // A step whose reply is lost or damaged may have been taken: while its box asks, the row
+  // shows the value the step sent, the one the implant holds once it took it.
+  void aRowShowsTheValueOfAStepWithNoWholeReply_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("fault");
+    for (int family : {5, 6, 7, 8, 10})
+      for (ThrOption o : {ThrOption::PulseWidth, ThrOption::Sensitivity})
+        for (const char* fault : {"drop-reply", "bad-crc"})
+          QTest::addRow("%d %s %s", family, o == ThrOption::PulseWidth ? "pulse width" : "sensitivity", fault)
+              << family << int(o) << QString::fromLatin1(fault);
+  }
+  void aRowShowsTheValueOfAStepWithNoWholeReply() {
+    QFETCH(int, family);
+    QFETCH(int, option);
+    QFETCH(QString, fault);
+    const ThrOption o = ThrOption(option);
+    const int chamber = 1;
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    const int serial = sim_serial(a.sim());
+    QVERIFY(put_implant(a.sim(), family, serial, {{24, 0xC0, 48}}));
+    QVERIFY(a.interrogate(family, serial));
+
+    QVERIFY(a.toolbar(9));
+    QPointer<ThresholdWindow> t = a.app().threshold_window();
+    QVERIFY(t);
+    t->chamber()->setFocus();
+    QTest::keyClick(t->chamber(), Qt::Key_End);
+    QCOMPARE(t->model().chamber, chamber);
+    t->option(o)->click();
+    QVERIFY(QTest::qWaitFor([&] { return t->model().selected_option() == o; }, kLoadedWaitMs));
+    const ThrCtl tested = o == ThrOption::PulseWidth ? ThrCtl::pulse_width_row : ThrCtl::sensitivity_row;
+    QVERIFY2(step(a, t), "Start did not end");
+    const QString taken = t->flat(tested)->caption();
+
+    // The row as drawn while the box asks; Cancel leaves the implant as the step left it.
+    QString shown;
+    int asked = 0;
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (r.text.find("Threshold Error") == std::string::npos || !t) return;
+      ++asked;
+      shown = t->flat(tested)->caption();
+    };
+    a.box.answer("Threshold Error", {2});
+    QVERIFY(e2e::control(a.sim(), fault.toStdString()));
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return asked > 0 && !a.st().command_running; }, kLoadedWaitMs));
+    const std::vector<int> img = sim_image(a.sim());
+    const double held = o == ThrOption::PulseWidth ? pulse_width_ms(img, family, chamber) : sensitivity_mv(img, chamber);
+    QVERIFY2(!near(held, number_of(taken)), "the step sent the value Start took");
+    QVERIFY2(near(held, number_of(shown)),
+             qPrintable(QStringLiteral("the row shows %1 over the box, the implant holds %2 (Start took %3)")
+                            .arg(shown)
+                            .arg(held)
+                            .arg(taken)));
+  }
 };
 
 QTEST_MAIN(ThresholdRowOnTheWireSim)

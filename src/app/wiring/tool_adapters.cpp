@@ -78,6 +78,10 @@ void WindowThresholdHost::close_window() {
   if (ThresholdWindow* t = app_.window()) t->close_by_test();
 }
 
+void WindowThresholdHost::show_test_window() {
+  if (ThresholdWindow* t = app_.window(); t && t->loaded()) t->refresh();
+}
+
 void WindowThresholdHost::open_picker(const PickerRequest& request) {
   if (request.upper_rate_handler) {
     app_.upper_rate();

@@ -153,6 +153,7 @@ class WindowThresholdHost : public ThresholdHost {
   void zero_interval_labels() override { w_.show_intervals(); }
   void start_threshold_recording() override { app_.start_threshold_recording(); }
   void open_picker(const PickerRequest& request) override;
+  void show_test_window() override;
 
  private:
   MainWindow& w_;
