@@ -128,8 +128,13 @@ void SimFacts::line(const std::string& l) {
     return;
   }
   if ((t.rfind("device ", 0) == 0 || t.rfind("now ", 0) == 0) && parse_implant(t, im)) {
+    // An interface come back with the implant it had under the wand brings no new implant: a
+    // name changed in place before stays unknown to the program.
+    const bool same_back = t.rfind("device ", 0) == 0 &&
+                           Identity{im.model_id, im.serial} == Identity{under_wand.model_id, under_wand.serial} &&
+                           im.family == under_wand.family;
     set_image(im);
-    if (!id_byte_changed_) paced_as = {im.model_id, im.serial};
+    if (!id_byte_changed_ && !same_back) paced_as = {im.model_id, im.serial};
     id_byte_changed_ = false;
     ++wand_changes;
     if (t.rfind("device ", 0) == 0) {

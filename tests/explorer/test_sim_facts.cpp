@@ -407,8 +407,9 @@ TEST(ExplorerSimFacts, TheImageAnImplantHoldsIsKnownWhereItLeftWithinTheEvent) {
 
 // The interface's temporary pacing is owed an end under the name the program knew the implant
 // by: an identification byte changed in place leaves the same implant under the wand, a name no
-// read of the program has met, so the pacing stays its old name's; another implant brought under
-// the wand, or a pacing begun after the change, takes the name under the wand.
+// read of the program has met, so the pacing stays its old name's, and an interface come back
+// with that implant still under the wand names it no new way; another implant brought under the
+// wand, or a pacing begun after the change, takes the name under the wand.
 TEST(ExplorerSimFacts, PacingKeepsTheNameItWasStartedUnderAcrossAnIdentificationByteChange) {
   const char* kUnder = "08:00:00.000 device /dev/pts/9, family 6 model_id 26 serial 100 image 65 65 49\n";
   const std::string kPacing = "08:00:01.000 rx 19 2E 27 : temporary pacing on, ventricle, rate code 25\n";
@@ -435,6 +436,18 @@ TEST(ExplorerSimFacts, PacingKeepsTheNameItWasStartedUnderAcrossAnIdentification
            "08:00:03.000 left family 6 model_id 20 serial 100 image 65 65 49\n"
            "08:00:03.000 control: swap-kept 19 4660\n"
            "08:00:03.000 now family 19 model_id 19 serial 4660 image 01 02 03\n",
+       {19, 4660}},
+      {"paced, byte changed, then the interface gone and back with it under the wand",
+       kPacing + kIdByte +
+           "08:00:03.000 device closed: the interface is gone\n"
+           "08:00:04.000 device /dev/pts/9 is back, family 6 model_id 20 serial 100 image 65 65 49\n"
+           "08:00:04.000 control: reappear\n",
+       {26, 100}},
+      {"paced, then the interface gone and back with another implant under the wand",
+       kPacing +
+           "08:00:02.000 device closed: the interface is gone\n"
+           "08:00:03.000 device /dev/pts/9 is back, family 19 model_id 19 serial 4660 image 01 02 03\n"
+           "08:00:03.000 control: reappear\n",
        {19, 4660}},
   };
   for (const Case& c : cases) {
