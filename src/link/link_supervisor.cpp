@@ -1,7 +1,5 @@
 #include "link/link_supervisor.h"
 
-#include <vector>
-
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/lang_strings.h"
@@ -100,9 +98,7 @@ void LinkSupervisor::link_lost_exit() {
   st_.unread_implant_named.reset();
   // A set the next read was to file is that read's no longer: the lost link (and the wand perhaps
   // moved meanwhile) stands between them; only the clinician's answer files it now.
-  std::vector<int> owed;
-  for (const OwedUrgentEntry& e : st_.owed_urgent_entries) owed.push_back(e.id);
-  for (int id : owed) read_not_right_after(st_, id);
+  for (const OwedUrgentEntry& e : st_.owed_urgent_entries) read_not_right_after(st_, e.id);
   // With nobody to hear it, the interface's own urgent key may set the implant in hand while the
   // link is gone: what it holds is not known again until a read.
   if (!st_.no_implant()) st_.implant_unconfirmed = true;
