@@ -3,6 +3,8 @@
 // the lead impedance a program with nothing pending measures.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "value_checks.h"
 
 namespace {
@@ -229,8 +231,8 @@ QJsonObject one_picker(const char* top, const char* picker, const char* title) {
   r["top"] = top;
   QJsonArray panel;
   for (const char* c : {"upper_rate_button", "sensor_rate_button", "dynamic_rate1_button", "dynamic_rate2_button",
-                        "dynamic_av_delay_button", "pulse_width_button", "ventricular_pulse_width_button",
-                        "rate_bpm_button"})
+                        "dynamic_av_delay_button", "dynamic_av_delay(0)", "dynamic_av_delay(1)", "dynamic_av_delay(2)",
+                        "pulse_width_button", "ventricular_pulse_width_button", "rate_bpm_button"})
     panel.append(QJsonArray{c, "x", "black", true});
   r["panel"] = panel;
   QJsonArray pickers;
@@ -298,7 +300,44 @@ const SetUpAgainCase kSetUpAgainCases[] = {
     // A click under a box reaches no control.
     {"under_a_box", "QMessageBox", "Furd", "Upper Rate (BPM)", "upper_rate_button", "dynamic_rate2_button",
      "upper_rate_button"},
+    // The three dynamic AV delay steps, one list under one title, their names with brackets.
+    {"dynamic_step_0_then_step_1", "MainWindow", "av_delay_picker", "A V Interval", "dynamic_av_delay(0)",
+     "dynamic_av_delay(1)", "dynamic_av_delay(1)"},
+    {"dynamic_step_2_then_step_0", "MainWindow", "av_delay_picker", "A V Interval", "dynamic_av_delay(2)",
+     "dynamic_av_delay(0)", "dynamic_av_delay(0)"},
+    {"dynamic_switch_leaves_the_step", "MainWindow", "av_delay_picker", "A V Interval", "dynamic_av_delay(1)",
+     "dynamic_av_delay_button", "dynamic_av_delay(1)"},
+    {"upper_rate_leaves_the_step", "MainWindow", "av_delay_picker", "A V Interval", "dynamic_av_delay(2)",
+     "upper_rate_button", "dynamic_av_delay(2)"},
+    {"step_leaves_the_upper_rate", "MainWindow", "Furd", "Upper Rate (BPM)", "upper_rate_button",
+     "dynamic_av_delay(0)", "upper_rate_button"},
+    {"step_under_a_box", "QMessageBox", "av_delay_picker", "A V Interval", "dynamic_av_delay(0)",
+     "dynamic_av_delay(2)", "dynamic_av_delay(0)"},
 };
+
+// A picker a click opened belongs to the control clicked, whatever its name holds beside letters,
+// digits and underscores (the dynamic AV delay's steps are named with their index in brackets).
+class ExplorerPickerOpenedBy : public testing::TestWithParam<const char*> {};
+
+TEST_P(ExplorerPickerOpenedBy, TheControlItsClickNamed) {
+  const QString control = QString::fromLatin1(GetParam());
+  explorer::PickerOpeners o;
+  explorer::follow_picker_openers(o, one_picker("MainWindow", "av_delay_picker", nullptr),
+                                  one_picker("MainWindow", "av_delay_picker", "A V Interval"),
+                                  QStringLiteral("clicked FlatButton %1 '150 ms'").arg(control));
+  ASSERT_TRUE(o.open.count(7));
+  EXPECT_EQ(o.open[7].first, control);
+  EXPECT_EQ(o.open[7].second, "A V Interval");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExplorerPickerOpenedBy,
+                         testing::Values("dynamic_av_delay(0)", "dynamic_av_delay(1)", "dynamic_av_delay(2)"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           std::string n = i.param;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Openers, ExplorerPickerSetUpAgain, testing::ValuesIn(kSetUpAgainCases),
                          [](const testing::TestParamInfo<SetUpAgainCase>& i) { return std::string(i.param.name); });

@@ -37,7 +37,8 @@ bool is_off(const QString& caption) { return plain(caption).compare(QStringLiter
 // window up again for itself with nothing to tell it apart: the upper-rate list, opened by the
 // upper rate, the sensor's upper rate and the two rate limits of the dynamic AV delay, none of
 // which names itself in the title; the pulse-width list, "PW" for either chamber on the families
-// whose list has one title. None of them is a switch on any family that shows it.
+// whose list has one title; the AV delay list under "A V Interval", opened by each of the dynamic
+// AV delay's three steps. None of them is a switch on any family that shows it.
 bool sets_up(const QString& picker, const QString& control) {
   static const std::map<QString, std::set<QString>> openers = {
       {QStringLiteral("Furd"),
@@ -46,6 +47,9 @@ bool sets_up(const QString& picker, const QString& control) {
       {QStringLiteral("Fp"),
        {QStringLiteral("pulse_width_button"), QStringLiteral("ventricular_pulse_width_button"),
         QStringLiteral("lv_pulse_width_button")}},
+      {QStringLiteral("av_delay_picker"),
+       {QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("dynamic_av_delay(1)"),
+        QStringLiteral("dynamic_av_delay(2)")}},
   };
   const auto it = openers.find(picker);
   return it != openers.end() && it->second.count(control);
@@ -113,7 +117,9 @@ void follow_picker_openers(PickerOpeners& openers, const QJsonObject& before, co
                            const QString& did) {
   std::map<int, QString> titles_before;
   for (const QJsonValue& p : before["pickers"].toArray()) titles_before[p["n"].toInt()] = p["title"].toString();
-  static const QRegularExpression clicked(QStringLiteral("clicked FlatButton (\\w+) '"));
+  // The control's object name is the whole word before its caption: an element of a control array
+  // carries its index in brackets ("dynamic_av_delay(1)").
+  static const QRegularExpression clicked(QStringLiteral("clicked FlatButton (\\S+) '"));
   const QRegularExpressionMatch opener = clicked.match(did);
   // The click reached the panel only with nothing modal above the main window.
   bool panel_click = false;

@@ -41,9 +41,10 @@ QStringList mark_faults(const QJsonArray& buttons, const QString& held);
 // a picker window that opens or shows another list belongs to the panel control the click reached
 // (nothing modal above the main window); one that shows the same list after a click on a control
 // belongs to it only when that control is one of the controls that set this picker up under one
-// title (the upper rate's and the dynamic rates', by the picker's name) or has been seen opening
-// a picker of that title (a click on a switch leaves a picker open as it was); one whose list
-// changed otherwise, or that closed, to none.
+// title (the upper rate's and the dynamic rates', the dynamic AV delay's steps', by the picker's
+// name) or has been seen opening a picker of that title (a click on a switch leaves a picker open
+// as it was); one whose list changed otherwise, or that closed, to none. The control is named by
+// its whole object name, brackets and all ("dynamic_av_delay(1)").
 struct PickerOpeners {
   std::map<int, std::pair<QString, QString>> open;  // picker number: control, title
   std::map<QString, std::set<QString>> titles;      // control: the titles of pickers it opened
