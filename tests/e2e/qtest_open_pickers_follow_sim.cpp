@@ -8,6 +8,7 @@
 // before it.
 
 #include "../../sim/families.h"
+#include <QCheckBox>
 #include <QStyleHints>
 
 #include "app_on_sim.h"
@@ -195,43 +196,67 @@ Outcome run(const Row& row, Change c, bool restored, bool open_across, const QSt
 }
 
 // A picker kept open and set up again by a click on another of its openers, under the same title.
+// `shows` is what brings both openers into view: the dynamic AV delay's switch (its rate limits
+// and steps) or the rate-response group's Show box (the sensor's upper rate).
 struct SetUpAgainRow {
   const char* tag;
   int family;
   int serial;
   Ctl opener;
   Ctl second;
+  PickerKind kind;
+  Ctl shows;
 };
+
+constexpr Ctl kDynamicOn = Ctl::dynamic_av_delay_button, kRateResponseShown = Ctl::rate_response_show_box;
+
+// The implant as read: for the rate-response group, DDDR (element 19 bits 7..2 252 on the dual
+// rate-responsive and plus dual layouts), the modes that show it.
+std::vector<Bits> held_image(const SetUpAgainRow& row) {
+  if (row.shows == kRateResponseShown) return {{19, 0x03, 252}};
+  return {};
+}
 
 // The dual-chamber and VDD families with the dynamic AV delay switched on, which shows its two rate
-// limits beside the upper rate.
+// limits beside the upper rate and its three steps; the dual rate-responsive and plus dual families,
+// whose rate-response group holds the sensor's upper rate of the same list.
 const SetUpAgainRow kSetUpAgainRows[] = {
-    {"5 upper rate, then dynamic rate 2", 5, 500, Ctl::upper_rate_button, Ctl::dynamic_rate2_button},
-    {"7 upper rate, then dynamic rate 1", 7, 4660, Ctl::upper_rate_button, Ctl::dynamic_rate1_button},
-    {"8 dynamic rate 1, then dynamic rate 2", 8, 4660, Ctl::dynamic_rate1_button, Ctl::dynamic_rate2_button},
-    {"8 dynamic rate 2, then upper rate", 8, 4660, Ctl::dynamic_rate2_button, Ctl::upper_rate_button},
-    {"10 upper rate, then dynamic rate 2", 10, 41500, Ctl::upper_rate_button, Ctl::dynamic_rate2_button},
+    {"5 upper rate, then dynamic rate 2", 5, 500, Ctl::upper_rate_button, Ctl::dynamic_rate2_button, PickerKind::Furd,
+     kDynamicOn},
+    {"7 upper rate, then dynamic rate 1", 7, 4660, Ctl::upper_rate_button, Ctl::dynamic_rate1_button, PickerKind::Furd,
+     kDynamicOn},
+    {"8 dynamic rate 1, then dynamic rate 2", 8, 4660, Ctl::dynamic_rate1_button, Ctl::dynamic_rate2_button,
+     PickerKind::Furd, kDynamicOn},
+    {"8 dynamic rate 2, then upper rate", 8, 4660, Ctl::dynamic_rate2_button, Ctl::upper_rate_button, PickerKind::Furd,
+     kDynamicOn},
+    {"10 upper rate, then dynamic rate 2", 10, 41500, Ctl::upper_rate_button, Ctl::dynamic_rate2_button,
+     PickerKind::Furd, kDynamicOn},
+    {"12 upper rate, then sensor rate", 12, 4660, Ctl::upper_rate_button, Ctl::sensor_rate_button, PickerKind::Furd,
+     kRateResponseShown},
+    {"24 sensor rate, then upper rate", 24, 4660, Ctl::sensor_rate_button, Ctl::upper_rate_button, PickerKind::Furd,
+     kRateResponseShown},
+    {"28 upper rate, then sensor rate", 28, 4660, Ctl::upper_rate_button, Ctl::sensor_rate_button, PickerKind::Furd,
+     kRateResponseShown},
+    {"28 sensor rate, then upper rate", 28, 4660, Ctl::sensor_rate_button, Ctl::upper_rate_button, PickerKind::Furd,
+     kRateResponseShown},
+    {"7 dynamic step 1, then step 2", 7, 4660, Ctl::dynamic_av_delay_0, Ctl::dynamic_av_delay_1,
+     PickerKind::av_delay_picker, kDynamicOn},
+    {"5 dynamic step 3, then step 1", 5, 500, Ctl::dynamic_av_delay_2, Ctl::dynamic_av_delay_0,
+     PickerKind::av_delay_picker, kDynamicOn},
 };
 
-// What one run leaves: the picker as set up, the value clicked in it and the panel's three rates
-// after the click.
+// What one run leaves: the picker as set up, the value clicked in it and the captions of the two
+// openers after the click.
 struct SetUpAgainOutcome {
   QStringList picker;
   QString clicked;
-  QStringList rates;
-  QString stopped;  // where the run stopped short
+  QStringList shown;  // the first opener's caption, the second's
+  QString stopped;    // where the run stopped short
 };
 
-QStringList rates_shown(AppOnSim& a) {
-  QStringList out;
-  for (Ctl c : {Ctl::upper_rate_button, Ctl::dynamic_rate1_button, Ctl::dynamic_rate2_button})
-    out << a.caption(c).trimmed();
-  return out;
-}
-
 // A value of the open picker other than the one the second opener shows, red or not.
-QString other_value(AppOnSim& a, const QString& shown) {
-  pickers::PickerWindow* w = a.app().pickers().window(PickerKind::Furd);
+QString other_value(AppOnSim& a, PickerKind kind, const QString& shown) {
+  pickers::PickerWindow* w = a.app().pickers().window(kind);
   if (!w || !w->isVisible()) return {};
   for (int i = 0; i < w->button_count(); ++i) {
     FlatButton* b = w->button(i);
@@ -241,37 +266,52 @@ QString other_value(AppOnSim& a, const QString& shown) {
   return {};
 }
 
-// The implant read and the dynamic AV delay switched on; with `across` the picker is opened from
+// Both openers of the row in view: the dynamic AV delay switched on, or the rate-response group
+// shown.
+bool bring_into_view(AppOnSim& a, const SetUpAgainRow& row) {
+  if (row.shows == kRateResponseShown) {
+    auto* box = qobject_cast<QCheckBox*>(a.w().panel()->widget(kRateResponseShown));
+    if (!box || !box->isVisible()) return false;
+    if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  } else {
+    QTest::mouseClick(a.w().panel()->button(kDynamicOn), Qt::LeftButton, {}, QPoint(5, 5));
+  }
+  return QTest::qWaitFor(
+      [&] { return a.w().panel()->button(row.opener)->isVisible() && a.w().panel()->button(row.second)->isVisible(); },
+      kLoadedWaitMs);
+}
+
+// The implant read and both openers brought into view; with `across` the picker is opened from
 // the row's first opener and set up again by a click on the second, otherwise opened from the
 // second alone; then a value clicked in it (in the reference run the one the first run clicked).
 SetUpAgainOutcome run_set_up_again(const SetUpAgainRow& row, bool across, const QString& click = {}) {
   SetUpAgainOutcome out;
   AppOnSim a(row.family, row.serial);
   a.box.answer("save parameters", {2});
-  if (!a.started() || !put_implant(a.sim(), row.family, row.serial) || !read_by(a, row.family, row.serial, false)) {
+  if (!a.started() || !put_implant(a.sim(), row.family, row.serial, held_image(row)) ||
+      !read_by(a, row.family, row.serial, false)) {
     out.stopped = QStringLiteral("the read");
     return out;
   }
-  QTest::mouseClick(a.w().panel()->button(Ctl::dynamic_av_delay_button), Qt::LeftButton, {}, QPoint(5, 5));
-  if (!QTest::qWaitFor([&] { return a.w().panel()->button(Ctl::dynamic_rate2_button)->isVisible(); }, kLoadedWaitMs)) {
-    out.stopped = QStringLiteral("the dynamic AV delay's switch");
+  if (!bring_into_view(a, row)) {
+    out.stopped = QStringLiteral("bringing the openers into view");
     return out;
   }
-  if (across && !open_picker(a, row.opener, PickerKind::Furd)) {
+  if (across && !open_picker(a, row.opener, row.kind)) {
     out.stopped = QStringLiteral("the first opener");
     return out;
   }
-  if (!open_picker(a, row.second, PickerKind::Furd)) {
+  if (!open_picker(a, row.second, row.kind)) {
     out.stopped = QStringLiteral("the second opener");
     return out;
   }
-  out.picker = picker_state(a, PickerKind::Furd);
-  out.clicked = across ? other_value(a, a.caption(row.second)) : click;
-  if (out.clicked.isEmpty() || !click_caption(a, PickerKind::Furd, out.clicked)) {
+  out.picker = picker_state(a, row.kind);
+  out.clicked = across ? other_value(a, row.kind, a.caption(row.second)) : click;
+  if (out.clicked.isEmpty() || !click_caption(a, row.kind, out.clicked)) {
     out.stopped = QStringLiteral("the click in the picker");
     return out;
   }
-  out.rates = rates_shown(a);
+  out.shown = QStringList{a.caption(row.opener).trimmed(), a.caption(row.second).trimmed()};
   return out;
 }
 
@@ -327,9 +367,10 @@ class OpenPickersFollowSim : public QObject {
   }
 
   // An upper-rate list open, a click on another control of that list (the upper rate, a rate limit
-  // of the dynamic AV delay) sets the same window up again for that control, under the same title:
-  // it shows what the picker opened from that control alone shows, and a choice in it changes that
-  // control's value, the first opener's left as it was.
+  // of the dynamic AV delay, the sensor's upper rate) sets the same window up again for that
+  // control, under the same title; so does a click on another step of the dynamic AV delay with a
+  // step's list open: it shows what the picker opened from that control alone shows, and a choice
+  // in it changes that control's value, the first opener's left as it was.
   void aPickerSetUpAgainByAnotherOpenerEditsThatOne_data() {
     QTest::addColumn<int>("row");
     for (int r = 0; r < int(std::size(kSetUpAgainRows)); ++r) QTest::addRow("%s", kSetUpAgainRows[r].tag) << r;
@@ -344,10 +385,9 @@ class OpenPickersFollowSim : public QObject {
     QVERIFY2(across.picker == fresh.picker,
              qPrintable(QStringLiteral("set up again: ") + across.picker.join(" | ") +
                         QStringLiteral(" -- opened afresh: ") + fresh.picker.join(" | ")));
-    QCOMPARE(across.rates, fresh.rates);
+    QCOMPARE(across.shown, fresh.shown);
     // The value clicked is the one the second opener shows now.
-    const int second = r.second == Ctl::upper_rate_button ? 0 : r.second == Ctl::dynamic_rate1_button ? 1 : 2;
-    QCOMPARE(leading_number(across.rates[second]), leading_number(across.clicked));
+    QCOMPARE(leading_number(across.shown[1]), leading_number(across.clicked));
   }
 
   // Family 5, a threshold test of the ventricular pulse width under way, the rate picker of the

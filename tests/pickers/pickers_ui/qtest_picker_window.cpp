@@ -144,6 +144,8 @@ class PickerWindowTest : public QObject {
         {"dynamic rate 1", {5, 6, 7, 8, 10}, PickerKind::Furd, 5},
         {"dynamic rate 2", {5, 6, 7, 8, 10}, PickerKind::Furd, 6},
         {"upper rate", {5, 6, 7, 8, 10}, PickerKind::Furd, 1},
+        {"rate-responsive upper rate", {12, 24, 28}, PickerKind::Furd, 7},
+        {"sensor upper rate", {12, 24, 28}, PickerKind::Furd, 8},
     };
     for (const Row& r : rows)
       for (int f : r.families) QTest::addRow("%s, family %d", r.what, f) << f << int(r.kind) << r.selector;
