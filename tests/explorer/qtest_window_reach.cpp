@@ -15,11 +15,30 @@
 #include "common/message_box.h"
 #include "common/ui/print_target.h"
 #include "link/ui/message_box_window.h"
+#include "mainwin/main_window.h"
+#include "mainwin/param_panel.h"
+#include "value_checks.h"
 #include "window_actions.h"
 #include "window_order.h"
 #include "window_probe.h"
 
 namespace {
+
+// The Models menu's entry of a dual-chamber family with the dynamic AV delay (family 7, an entry
+// the menu keeps hidden: chosen by its handler).
+constexpr int kDualMenuEntry = 5;
+
+// The panel's control of this name, shown; nullptr when none is.
+QWidget* panel_button(ProgrammerApp& app, const char* name) {
+  ParamPanel* p = app.window().panel();
+  QWidget* w = p ? p->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+  return w && w->isVisible() ? w : nullptr;
+}
+
+// A step of the dynamic AV delay (0..2), shown.
+QWidget* step(ProgrammerApp& app, int k) {
+  return panel_button(app, QStringLiteral("dynamic_av_delay(%1)").arg(k).toLatin1().constData());
+}
 
 QPrintDialog* print_dialog() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -115,6 +134,50 @@ class WindowReach : public QObject {
     QFile kept(scratch.path() + QStringLiteral("/printed1.pdf"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("%PDF-1.4\n"));
+  }
+
+  // The steps of the dynamic AV delay, named with their index in brackets, are reached by their
+  // names, and the picker a click on one opens (or sets up again under the same title, the list
+  // of another step open) is counted as that step's, as the real click names it and the probe
+  // reports the window.
+  void aDynamicStepsPickerIsCountedAsThatSteps_data() {
+    QTest::addColumn<QStringList>("clicked");
+    QTest::newRow("step 1") << QStringList{QStringLiteral("dynamic_av_delay(0)")};
+    QTest::newRow("step 3") << QStringList{QStringLiteral("dynamic_av_delay(2)")};
+    QTest::newRow("step 1, then step 2")
+        << QStringList{QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("dynamic_av_delay(1)")};
+    QTest::newRow("step 3, then step 1")
+        << QStringList{QStringLiteral("dynamic_av_delay(2)"), QStringLiteral("dynamic_av_delay(0)")};
+  }
+  void aDynamicStepsPickerIsCountedAsThatSteps() {
+    QFETCH(QStringList, clicked);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    ProgrammerApp app([] { return std::vector<PortEntry>{}; });
+    show_with_the_search_answered(app);
+    // A dual-chamber family's nominal set from the Models menu, the dynamic AV delay switched on.
+    app.window().choose_model(kDualMenuEntry);
+    QVERIFY(QTest::qWaitFor([&] { return step(app, 0) || panel_button(app, "dynamic_av_delay_button"); }, 20000));
+    if (!step(app, 0)) {
+      explorer::perform(app, QStringLiteral("ctl dynamic_av_delay_button"), scratch.path(), {});
+      QVERIFY(QTest::qWaitFor([&] { return step(app, 0) != nullptr; }, 20000));
+    }
+    explorer::PickerOpeners openers;
+    QJsonObject before = explorer::probe_window(app);
+    for (const QString& name : clicked) {
+      const QString did = explorer::perform(app, QStringLiteral("ctl ") + name, scratch.path(), {});
+      QVERIFY2(did.startsWith(QStringLiteral("clicked FlatButton ") + name + QStringLiteral(" '")), qPrintable(did));
+      QCoreApplication::processEvents();
+      const QJsonObject after = explorer::probe_window(app);
+      explorer::follow_picker_openers(openers, before, after, did);
+      before = after;
+    }
+    const QJsonArray open = before["pickers"].toArray();
+    QCOMPARE(open.size(), 1);
+    const int n = open[0].toObject()["n"].toInt();
+    QVERIFY2(openers.open.count(n), "the open picker is counted as no control's");
+    QCOMPARE(openers.open[n].first, clicked.last());
+    QCOMPARE(openers.open[n].second, open[0].toObject()["title"].toString());
   }
 
   // Boxes that opened one above the other within one event, none seen before: the probe lists
