@@ -466,6 +466,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       if (const Exchange other = refused_by_another_implant(); other != Exchange::NoDecision)
         return other;
       fx_.but_stat(true, true);
+      before_step_box(false);
       if (ask(text(kTxtNotInterrogated), "Yes", "No", "info") != 1) return Exchange::Refused;
       if (run_interrogation(c_) == CommandEnd::LinkLost) {
         link_lost_ = true;  // the interrogation has run the link-lost exit
@@ -579,6 +580,7 @@ void ThresholdRun::step_taker_unknown(const QString& entry) {
     keep_owed_urgent_entries(st_);
   }
   st_.thr_left_unconfirmed = true;
+  before_step_box(true);
   ask(step_taker_unknown_text(st_.serial_no), "OK", "", "crit");
 }
 
@@ -594,6 +596,15 @@ void ThresholdRun::show_lowered(int value) {
   ::update_test_rows(st_, fx_, host_, w_);
   step_text_from_caption(st_, host_, w_);
   test_wrote();
+}
+
+void ThresholdRun::before_step_box(bool step_in_implant) {
+  // Not in the implant in hand (refused, taken by another, never sent): the screens and the strip
+  // show the value it holds; in it, or perhaps in it, they keep the step's.
+  if (!step_in_implant && lowered_) show_lowered(last_accepted_);
+  // The test window is drawn from its model once the step's handler returns: drawn now, or the
+  // box opens over the row of the step before.
+  host_.show_test_window();
 }
 
 ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
@@ -617,13 +628,11 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   const QString box = damaged
                           ? unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdStep)
                           : text(kTxtError);
-  // Refused: while the box is open the screens and the strip show the value the implant holds,
-  // not the one it refused; a Retry sends the lowered value again.
+  // Refused, a Retry sends the lowered value again; damaged, the row keeps the value the step
+  // sent: the one the implant holds if it took it.
   int* const lowered = damaged ? nullptr : lowered_;
   const int refused_value = lowered ? *lowered : 0;
-  if (lowered) show_lowered(last_accepted_);
-  // Damaged, the row keeps the value the step sent: the one the implant holds if it took it.
-  host_.show_test_window();
+  before_step_box(damaged);
   if (ask_retry_change(box, "crit") != 1) return damaged ? Exchange::Cancel : Exchange::Refused;
   if (lowered) show_lowered(refused_value);
   for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;
@@ -676,6 +685,7 @@ std::optional<ThresholdRun::OtherImplant> ThresholdRun::other_implant_under_wand
 bool ThresholdRun::unknown_under_wand_retry(bool for_end) {
   release_port(c_);
   for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button}) w_[b].enabled = true;
+  if (!for_end) before_step_box(false);
   return ask_retry_change(under_wand_unknown_text(for_end), "crit") == 1;
 }
 
@@ -707,6 +717,7 @@ ThresholdRun::Exchange ThresholdRun::another_implant_there(const OtherImplant& o
   }
   // While the implant in hand holds test values the main window's commands stay as the test
   // set them: Program would send its values to the implant under the wand.
+  before_step_box(false);
   ask(step_refused_by_another_text(other.id_byte, other.serial, st_.serial_no, test_values),
       "OK", "", "crit");
   return Exchange::Refused;
@@ -739,6 +750,7 @@ ThresholdRun::Exchange ThresholdRun::step_taken_by_another(const OtherImplant& o
   for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
   note_not_ended();
   st_.thr_left_unconfirmed = true;
+  before_step_box(false);
   ask(step_taken_by_another_text(other.id_byte, other.serial, st_.serial_no), "OK", "", "crit");
   return Exchange::Refused;
 }

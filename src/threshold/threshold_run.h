@@ -114,6 +114,10 @@ class ThresholdRun {
   Exchange step_error(bool damaged);
   // The value the step lowers set to `value`, and shown on the screens, the row and the strip.
   void show_lowered(int value);
+  // Before a box of a step that is on its way or answered: the screens, the strip and the drawn
+  // test window show what the implant in hand holds as the box tells it: the step's values when
+  // it took them or may have (`step_in_implant`), else those of the last step it took.
+  void before_step_box(bool step_in_implant);
   // The implant under the wand as the interface names it, when that is another one than the
   // implant in hand; none when it is the implant in hand, or nothing says.
   struct OtherImplant {

@@ -3,7 +3,8 @@
 // 3.5 V output of 7 and 8 among them), then a pulse-width or a sensitivity test stepped from
 // Start to the bottom of its list. After every step the simulator's image, read by the layouts
 // here, holds the amplitude the row shows and the tested value the row shows; the rest is what
-// the implant held. After the end the image is the one from before the test.
+// the implant held. After the end the image is the one from before the test. A box a step raises
+// opens over the row (and the main window) of what the implant in hand holds as the box tells it.
 //
 // Layouts: element 28 bit 7 / bit 6 the atrial / ventricular amplitude index (1 is 2.5 V, 0 is
 // 5.0 V), element 29 bit 6 / bit 7 the atrial / ventricular 3.5 V output (7 and 8); element 22
@@ -86,6 +87,47 @@ bool pick_amplitude(AppOnSim& a, ThresholdWindow* t, const QString& volts) {
   }
   return false;
 }
+
+// The row's visible captions, and the main window's visible parameter buttons with their colours.
+QStringList row_shown(ThresholdWindow* t) {
+  QStringList out;
+  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
+                   ThrCtl::sensitivity_row})
+    if (t->flat(c)->isVisibleTo(t)) out << t->flat(c)->caption();
+  return out;
+}
+QStringList panel_shown(AppOnSim& a) {
+  QStringList out;
+  QWidget* panel = a.w().panel();
+  for (FlatButton* b : panel->findChildren<FlatButton*>())
+    if (b->isVisibleTo(panel))
+      out << QStringLiteral("%1=%2 colour %3").arg(b->objectName(), b->caption()).arg(int(b->foreColour()));
+  return out;
+}
+
+// The boxes a Next can raise once its step is on the wire, each with the fault that brings it on
+// and whether the implant in hand took (or may have taken) the step; the box comes where the
+// steps program the implant (5..8, 10) and where the interface steps its own test (12, 28).
+struct StepBox {
+  const char* name;
+  // The simulator's control line: %1 the family, %2 the other implant's serial, %3 the step's code.
+  const char* fault;
+  const char* text;  // a piece of the box's text
+  int answer;
+  bool taken;
+  bool programmed, interface_test;
+};
+constexpr StepBox kStepBoxes[] = {
+    // The programmed step is addressed: another implant under the wand refuses it.
+    {"refused by another", "swap-kept %1 %2", "refused by another pacemaker", 1, false, true, false},
+    // Refused as not identified with the implant in hand under the wand: No to the read.
+    {"not interrogated", "refuse-next %3 79", "Pacemaker is not Interrogated", 2, false, true, true},
+    // The interface's next step names no implant: the wand moved after the question before it.
+    {"taken by another", "when 2 swap-kept %1 %2", "taken by another pacemaker", 1, false, false, true},
+    // The question after the step got no whole answer: taken, by whichever implant was there.
+    {"taker unknown", "when 27 drop-reply-to 2", "did not say which pacemaker was under the wand after it", 1,
+     true, false, true},
+};
 
 }  // namespace
 
@@ -232,6 +274,91 @@ class ThresholdRowOnTheWireSim : public QObject {
                             .arg(shown)
                             .arg(held)
                             .arg(taken)));
+  }
+
+  // Every box a Next raises once its step is on the wire opens over the window drawn as the implant
+  // in hand holds it: the step's values where it took (or may have taken) them, else the values of
+  // the step before, on the row and on the main window alike. 5..8 and 10 step by programming
+  // (pulse width, the implant's image the oracle); 12 and 28 by the interface's own test (its step
+  // count the oracle).
+  void aBoxOverAStepShowsWhatTheImplantInHandHolds_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("box");
+    for (int k = 0; k < int(std::size(kStepBoxes)); ++k) {
+      const StepBox& b = kStepBoxes[k];
+      if (b.programmed)
+        for (int family : {5, 6, 7, 8, 10}) QTest::addRow("%d %s", family, b.name) << family << k;
+      if (b.interface_test)
+        for (int family : {12, 28}) QTest::addRow("%d %s", family, b.name) << family << k;
+    }
+  }
+  void aBoxOverAStepShowsWhatTheImplantInHandHolds() {
+    QFETCH(int, family);
+    QFETCH(int, box);
+    const StepBox& b = kStepBoxes[box];
+    const bool dual = family <= 10;
+    // 10 takes serial numbers of its own range.
+    const int kA = family == 10 ? 41234 : 4660, kB = kA + 1;
+    AppOnSim a(family, kA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    if (dual) QVERIFY(put_implant(a.sim(), family, kA, {{24, 0xC0, 48}}));
+    QVERIFY(a.interrogate(family, kA));
+    QVERIFY(a.toolbar(9));
+    QPointer<ThresholdWindow> t = a.app().threshold_window();
+    QVERIFY(t);
+    if (dual) {
+      t->option(ThrOption::PulseWidth)->click();
+      QVERIFY(QTest::qWaitFor([&] { return t->model().selected_option() == ThrOption::PulseWidth; }, kLoadedWaitMs));
+    }
+    QVERIFY2(step(a, t), "Start did not end");
+    const QStringList row_started = row_shown(t), panel_started = panel_shown(a);
+    const std::vector<int> img_started = sim_image(a.sim());
+    const int steps_started = dual ? 0 : threshold_steps(a.sim());
+
+    QStringList row_over, panel_over;
+    QString pulse_width_over;
+    int asked = 0;
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (r.text.find(b.text) == std::string::npos || !t) return;
+      ++asked;
+      row_over = row_shown(t);
+      panel_over = panel_shown(a);
+      pulse_width_over = t->flat(ThrCtl::pulse_width_row)->caption();
+    };
+    a.box.answer(b.text, {b.answer});
+    QString fault = QString::fromLatin1(b.fault);
+    fault.replace(QStringLiteral("%1"), QString::number(family))
+        .replace(QStringLiteral("%2"), QString::number(kB))
+        .replace(QStringLiteral("%3"), QString::number(dual ? 4 : 27));
+    QVERIFY(e2e::control(a.sim(), fault.toStdString()));
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QCOMPARE(asked, 1);
+
+    if (b.taken) {
+      // The interface took the step: the window over the box is the one the step leaves.
+      QCOMPARE(threshold_steps(a.sim()), steps_started + 1);
+      QVERIFY(t);
+      QVERIFY2(row_over != row_started, qPrintable(row_over.join(' ')));
+      QCOMPARE(row_over, row_shown(t));
+      QCOMPARE(panel_over, panel_shown(a));
+      return;
+    }
+    // Nothing of the step is in the implant in hand: the window over the box is the one Start left.
+    if (dual) {
+      // The implant in hand, back under the wand where another one came.
+      if (fault.startsWith(QStringLiteral("swap-kept")))
+        QVERIFY(e2e::control(a.sim(), "swap-kept " + std::to_string(family) + " " + std::to_string(kA)));
+      const std::vector<int> img = sim_image(a.sim());
+      QCOMPARE(img, img_started);
+      QVERIFY2(near(pulse_width_ms(img, family, 1), number_of(pulse_width_over)),
+               qPrintable(QStringLiteral("the row shows %1 over the box, the implant holds %2")
+                              .arg(pulse_width_over)
+                              .arg(pulse_width_ms(img, family, 1))));
+    }
+    QCOMPARE(row_over, row_started);
+    QCOMPARE(panel_over, panel_started);
   }
 };
 
