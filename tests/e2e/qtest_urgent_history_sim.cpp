@@ -708,7 +708,9 @@ class UrgentHistory : public QObject {
     // 3: the first question answered Yes; then each question after it No.
     int phase = 0;
     QPointer<MessageBoxDialog> first;
-    MessageBoxDialog* answered = nullptr;
+    // Guarded: a box lives on its asker's stack, and the next one asked from the same depth takes
+    // the address of the one answered before it.
+    QPointer<MessageBoxDialog> answered;
     c.step = [&] {
       MessageBoxDialog* on_top = c.standing(kTakerAsked);
       if (phase == 0 && on_top) {
@@ -738,7 +740,7 @@ class UrgentHistory : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits && !c.any_box(), 4 * kLoadedWaitMs);
     QVERIFY(a.settled());
     c.step = nullptr;
-    QVERIFY(c.gave_up.isEmpty());
+    QVERIFY2(c.gave_up.isEmpty(), qPrintable(c.gave_up.join(" | ")));
     const std::string since = sim.log_text().substr(log_from);
     QCOMPARE(count_of(since, "control: urgent-key"), 1);
     QCOMPARE(count_of(since, "rx 0B "), 1);
