@@ -1,6 +1,7 @@
 #pragma once
 // The window's real boxes answered from a timer while their loops run, as a clinician would.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -43,7 +44,8 @@ class BoxesOnTimer {
   Answer answer_;
   QTimer tick_;
   QStringList shown_;
-  const void* last_box_ = nullptr;
+  // Guarded: each box lives on its asker's stack, so the next one may take a closed one's address.
+  QPointer<MessageBoxDialog> last_box_;
 };
 
 }  // namespace e2e
