@@ -446,6 +446,9 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     outcome_noted_ = true;
     note_unknown_outcome(st_, log_, unknown_step_name());
     st_.thr_left_unconfirmed = true;
+    // The boxes that follow ask over the row: it shows the value the step sent, as after a lost
+    // reply, the one the implant holds if it took it.
+    host_.show_test_window();
     return Exchange::LinkLost;
   }
   // No answer within the bound is handled like a damaged one: the user decides.

@@ -217,22 +217,28 @@ class ThresholdRowOnTheWireSim : public QObject {
     QCOMPARE(sim_image(a.sim()), before);
   }
 
-  // A step whose reply is lost or damaged may have been taken: while its box asks, the row
-  // shows the value the step sent, the one the implant holds once it took it.
+  // A step whose reply is lost or damaged, or gone with the interface, may have been taken: while
+  // its box asks (the first, before the link-lost one), the row shows the value the step sent,
+  // the one the implant holds once it took it.
   void aRowShowsTheValueOfAStepWithNoWholeReply_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("box");  // the box that asks over the window
+    // The interface gone with the step's reply: the step may be taken, and the End cannot go.
+    const std::pair<const char*, const char*> faults[] = {
+        {"drop-reply", "Threshold Error"}, {"bad-crc", "Threshold Error"}, {"vanish-after 4", "could not be ended"}};
     for (int family : {5, 6, 7, 8, 10})
       for (ThrOption o : {ThrOption::PulseWidth, ThrOption::Sensitivity})
-        for (const char* fault : {"drop-reply", "bad-crc"})
+        for (const auto& [fault, box] : faults)
           QTest::addRow("%d %s %s", family, o == ThrOption::PulseWidth ? "pulse width" : "sensitivity", fault)
-              << family << int(o) << QString::fromLatin1(fault);
+              << family << int(o) << QString::fromLatin1(fault) << QString::fromLatin1(box);
   }
   void aRowShowsTheValueOfAStepWithNoWholeReply() {
     QFETCH(int, family);
     QFETCH(int, option);
     QFETCH(QString, fault);
+    QFETCH(QString, box);
     const ThrOption o = ThrOption(option);
     const int chamber = 1;
     AppOnSim a(family, -1);
@@ -258,11 +264,13 @@ class ThresholdRowOnTheWireSim : public QObject {
     QString shown;
     int asked = 0;
     a.box.on_ask = [&](const MessageRequest& r) {
-      if (r.text.find("Threshold Error") == std::string::npos || !t) return;
+      if (r.text.find(box.toStdString()) == std::string::npos || !t) return;
       ++asked;
       shown = t->flat(tested)->caption();
     };
     a.box.answer("Threshold Error", {2});
+    a.box.answer("could not be ended", {1});
+    a.box.answer("connection lost", {2});
     QVERIFY(e2e::control(a.sim(), fault.toStdString()));
     t->push(ThrCtl::start_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return asked > 0 && !a.st().command_running; }, kLoadedWaitMs));

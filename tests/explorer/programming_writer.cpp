@@ -21,7 +21,9 @@ WriterVerdict programming_writer(const WriterClues& c) {
   }
   // Retry on another box (a programming's) sends again what went out last.
   if (c.answers && !c.box.isEmpty() && retry) return {c.last_sender};
-  if (c.did.contains("main window closed")) return {Writer::end};
+  // Closing the program sends the End owed first (the window perhaps gone with the link); its
+  // question about unsaved values may hold the close past the event, which then says nothing.
+  if (c.closes_main || c.did.contains("main window closed")) return {Writer::end};
   // A Program press (in an event inside another's command too) sends the clinician's values,
   // whatever else the event did; with the test window open over an implant owing an End, the
   // window's close sends that End first, logged as the test's.

@@ -7,7 +7,8 @@
 // Program with the test window open over an implant that owes an End (a step left values the
 // wand took away before the End) closes the window first, and the close sends that End: in such
 // an event a programming may be the End's or the clinician's. The interface's link trouble box
-// ("Communication Lost") over the test window: Retry runs a new first step, Cancel the End.
+// ("Communication Lost") over the test window: Retry runs a new first step, Cancel the End. The
+// program's close sends an End owed first, the test window open or gone with the link.
 
 #include <QString>
 
@@ -24,6 +25,7 @@ struct WriterClues {
   bool program_press = false;     // Program pressed in this event (the window's, the wand's key)
   bool program_key_held = false;  // the wand's Program key held from an earlier event
   bool program_runs = false;      // an earlier event's Program press still ran as this one began
+  bool closes_main = false;       // the event closes the program (its question may hold the close)
   bool end_owed = false;          // the implant under the wand as the event began owes an End
   Writer last_test_action = Writer::step;  // what the open test last sent: its box's Retry sends it again
   Writer last_sender = Writer::clinician;  // who sent the last programming: a box's Retry sends it again

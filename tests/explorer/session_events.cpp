@@ -214,6 +214,7 @@ WriterVerdict Session::writer_of(const Moment& m, const QJsonObject& before) con
   c.box = boxes.isEmpty() ? QString() : boxes.last()["text"].toString();
   c.box_default = boxes.isEmpty() ? QString() : boxes.last()["default"].toString();
   c.did = m.did;
+  c.closes_main = m.event == "close-main";
   c.program_press = program_press(m);
   c.program_key_held = program_key_held_;
   c.program_runs = m.program_runs;

@@ -10,7 +10,10 @@
 // counted as the End's, and the implant's "Programming OK" entry as one too many). The interface's
 // link trouble with the test window open: Retry runs a new first step, whatever the test sent
 // before, a test started or not (seed 94024: the step was counted as the clinician's, its
-// "Threshold OK" entry as a step the implant never took).
+// "Threshold OK" entry as a step the implant never took). The program closed with an End owed
+// sends it before asking about unsaved values; the question holds the close, so the event does not
+// report it (seed 94044: with the test window gone with the link, the End was counted as the
+// clinician's).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -111,6 +114,15 @@ WriterEvent enter_on_box(const QString& box, const char* default_button, int req
   return e;
 }
 
+// The program closed: its question about unsaved values may hold the close past the event.
+WriterEvent closing_main(bool test_open, const char* did) {
+  WriterEvent e;
+  e.clues.test_open = test_open;
+  e.clues.closes_main = true;
+  e.clues.did = QString::fromLatin1(did);
+  return e;
+}
+
 struct WriterCase {
   const char* name;
   std::vector<WriterEvent> events;  // the last one's programmings are judged
@@ -182,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"enter_on_the_link_trouble", {enter_on_box(kLinkTroubleBox, "Retry", 1)}, Writer::step, false},
         WriterCase{"link_trouble_cancelled", {test_button("Start", 1), box_answered(kLinkTroubleBox, "Cancel", false)},
                    Writer::end, false},
+        // Seed 94044: a step lost with the interface, the window gone with the link, the End owed:
+        // closing the program sends that End before its question, which holds the close, so the
+        // event never says the window closed. The End is the test's, open window or not.
+        WriterCase{"close_held_by_its_question_sends_the_owed_end",
+                   {test_button("Start", 1), closing_main(false, "close-main: ...")}, Writer::end, false},
+        WriterCase{"close_held_by_its_question_over_the_open_test",
+                   {test_button("Start", 1), closing_main(true, "close-main: ...")}, Writer::end, false},
+        WriterCase{"close_done", {test_button("Start", 1), closing_main(false, "main window closed")}, Writer::end, false},
         // The press's command over before the test's box stood: the answer is the test's again.
         WriterCase{"program_over_before_the_box",
              {[] { WriterEvent e = program_pressed(); e.busy_after = false; return e; }(), box_answered(kEndRefusedBox, "Cancel", false)},
