@@ -448,7 +448,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     st_.thr_left_unconfirmed = true;
     // The boxes that follow ask over the row: it shows the value the step sent, as after a lost
     // reply, the one the implant holds if it took it.
-    host_.show_test_window();
+    before_step_box(true);
     return Exchange::LinkLost;
   }
   // No answer within the bound is handled like a damaged one: the user decides.
