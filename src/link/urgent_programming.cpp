@@ -118,23 +118,26 @@ bool interface_test_owed(const ProgramState& st) {
 // set, so no test runs on over it. The implant named under the wand, when it is the one that owes
 // it, has its End settled: it gives nothing back over the urgent set on these families. Any other
 // keeps its End owed (nothing says what it holds) for its own read to ask.
-void end_interface_test(CommandContext& c, const Aim& aim) {
+// Returns false when the link went with the end (not written, or the port closed before an
+// answer): nothing is settled, and the end is owed again once the interface is found.
+bool end_interface_test(CommandContext& c, const Aim& aim) {
   ProgramState& st = c.st;
   const bool owed_under_wand = aim.who && !is_dual_family(aim.family) &&
                                owes_threshold_end(st, aim.who->model_id, aim.who->serial_no());
-  if (!interface_test_owed(st)) return;
-  if (!send_fixed(c, kInterfaceTestEndFrame)) return;
+  if (!interface_test_owed(st)) return true;
+  if (!send_fixed(c, kInterfaceTestEndFrame)) return false;
   if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
-    return;
+    return c.port.is_open();
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
   if (r.crc_ok && find_frame(r, kStatusAccepted, kReqInterfaceControl)) {
     qCInfo(lcCommands) << "the interface's threshold test ended before the urgent set";
-    if (!owed_under_wand) return;
+    if (!owed_under_wand) return true;
     const int id = aim.who->model_id, serial = aim.who->serial_no();
     settle_threshold_end_of(st, id, serial);
     if (aim.in_hand) st.thr_left_unconfirmed = false;
     record(c, aim, ended_before_urgent_entry(), false, 0);
   }
+  return true;
 }
 
 // A refusal: the implant is unchanged (the set written before it went out is dropped). Logged;
@@ -290,7 +293,10 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   }
   const Aim aim = aim_at(st, answer.who);
   named_another(c, aim);
-  end_interface_test(c, aim);
+  if (!end_interface_test(c, aim)) {
+    static_cast<ModelState&>(st) = before;
+    return Next::LinkLost;  // nothing of the set went out
+  }
   // Temporary pacing the implant under the wand may still run (started before a crash, say) ends
   // before the set goes out under it. The implant in hand's has had its end, with its own boxes,
   // before this call.
@@ -433,7 +439,10 @@ CommandEnd end_interface_test_after_urgent_result(CommandContext& c) {
     c.fx.link_lost();
     return CommandEnd::LinkLost;
   }
-  end_interface_test(c, aim_at(st, answer.who));
+  if (!end_interface_test(c, aim_at(st, answer.who))) {
+    c.fx.link_lost();
+    return CommandEnd::LinkLost;
+  }
   restore_link(c);
   return CommandEnd::Done;
 }

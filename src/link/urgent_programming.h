@@ -40,7 +40,9 @@ QString urgent_not_made_text(bool set_sent);
 // into the implant under the wand and goes on with a threshold test it runs: when the implant
 // under the wand (asked, with the short bound) owes the End of such a test, the interface's end
 // goes out now, as Urgent's own set ends it, and settles that End; nothing of the values before
-// the test is given back over the set. Sends nothing when no such End is owed.
+// the test is given back over the set. Sends nothing when no such End is owed. The link lost on
+// the question or on the end (not written, or the port closed before its answer) runs the
+// link-lost exit and returns LinkLost: the end stays owed for when the interface is found again.
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c);
 
 // Some implant owes the End of a threshold test the interface runs: the interface may still run it.

@@ -371,6 +371,11 @@ class AppOnSim {
 
   AnsweringBox box;
 
+  // Called with the bytes the program takes off its port, as it takes them, before it acts on them
+  // (empty: nothing): a test acts on the link at that moment, as an interface unplugged right as
+  // an answer of its arrives.
+  void on_arrival(std::function<void(std::span<const std::uint8_t>)> f) { *arrival_ = std::move(f); }
+
  private:
   void load(bool real_boxes) {
     qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
@@ -378,8 +383,9 @@ class AppOnSim {
     // thread back past it) is tried again, as the clinician would; a test may answer otherwise.
     box.answer("Interface not Found", {1});
     app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
-    app_->link().set_arrival_observer([taken = taken_](std::span<const std::uint8_t> bytes) {
+    app_->link().set_arrival_observer([taken = taken_, arrival = arrival_](std::span<const std::uint8_t> bytes) {
       taken->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (*arrival) (*arrival)(bytes);
     });
     if (!real_boxes) set_message_box(&box);
   }
@@ -388,6 +394,8 @@ class AppOnSim {
   RunningSim* sim_;
   std::unique_ptr<ProgrammerApp> app_;
   std::shared_ptr<std::string> taken_ = std::make_shared<std::string>();
+  std::shared_ptr<std::function<void(std::span<const std::uint8_t>)>> arrival_ =
+      std::make_shared<std::function<void(std::span<const std::uint8_t>)>>();
 };
 
 // AppOnSim::settled() for a test driven from a timer's ticks, which must not wait inside a tick:

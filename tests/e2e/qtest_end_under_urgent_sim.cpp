@@ -15,7 +15,8 @@
 // test runs: the interface's urgent key, pressed while the read's box about the test stands, puts
 // its set in, and the program ends the interface's test as it does with a record of the current
 // layout. And the interface unplugged on the question asked before the interface's end, after its
-// key: once it is found again (the link-lost box's Retry, or a later read's), its test ends. And
+// key, or as its answer arrives (the end then cannot be written): once it is found again (the
+// link-lost box's Retry, or a later read's), its test ends. And
 // the same test left running while another implant was read after the start: the
 // toolbar's Urgent (the implant read named before it, or nobody) or the interface's key ends the
 // interface's test all the same, and the tested implant's End stays owed. And the interface's
@@ -31,8 +32,10 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "app_on_sim.h"
 #include "boxes_on_timer.h"
@@ -311,10 +314,58 @@ bool interface_end_since(RunningSim& sim, std::size_t from) {
   return false;
 }
 
+// Where the interface is unplugged after its urgent key: as the question which implant is under
+// the wand reaches it (no answer goes out), or right as its answer to that question reaches the
+// program, so that the end the program writes next finds the port gone.
+enum class Unplugged { on_question, on_answer };
+
+// Whether `bytes` hold a whole frame, its CRC right, that answers the question which implant is
+// under the wand (accepted, echo 2), read apart from the program's frame code: frames end with an
+// unescaped 0xFF, 0x5C escapes the byte after it.
+bool holds_wand_answer(const std::string& bytes) {
+  wire::Bytes plain;
+  bool escaped = false;
+  for (const char ch : bytes) {
+    const auto b = std::uint8_t(ch);
+    if (!escaped && b == 0x5C) {
+      escaped = true;
+      continue;
+    }
+    if (!escaped && b == 0xFF) {
+      const std::size_t n = plain.size();
+      if (n >= 5 && std::size_t(plain[1]) + 4 == n && plain[0] == 4 && plain[2] == 2) {
+        const std::uint16_t crc = wire::crc(plain, n - 2);
+        if (plain[n - 2] == (crc & 0xFF) && plain[n - 1] == (crc >> 8)) return true;
+      }
+      plain.clear();
+      continue;
+    }
+    escaped = false;
+    plain.push_back(b);
+  }
+  return false;
+}
+
+// The interface unplugged now, from inside the program's read of its port: the simulator has
+// closed its device before this returns (its log says so), and the program's event loop has not
+// turned meanwhile.
+bool unplug_now(RunningSim& sim) {
+  const std::string gone = "device closed: the interface is gone";
+  const int before = count_of(sim.log_text(), gone);
+  sim.command("vanish");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoadedWaitMs);
+  while (std::chrono::steady_clock::now() < until) {
+    if (count_of(sim.log_text(), gone) > before) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Path)
 Q_DECLARE_METATYPE(Tested)
+Q_DECLARE_METATYPE(Unplugged)
 
 class EndUnderUrgent : public QObject {
   Q_OBJECT
@@ -549,21 +600,26 @@ class EndUnderUrgent : public QObject {
   // The interface's own threshold test runs; the program is killed during it and started again.
   // The interface's urgent key puts its set in, and the program, having heard it, asks which
   // implant is under the wand before the interface's end: the interface is unplugged right after
-  // that question, so no end can go out. The link-lost box is answered with Retry once the
-  // interface is plugged back in, or with Cancel, and then Interrogate meets the lost link and
+  // that question (no answer comes), or right as its answer reaches the program (the end written
+  // next finds the port gone), so no end can go out. The link-lost box is answered with Retry once
+  // the interface is plugged back in, or with Cancel, and then Interrogate meets the lost link and
   // its box's Retry finds the interface. Once the interface is found again, its test ends (its end
   // goes out after the search) and no test runs on over the urgent set: the implant holds its
   // safe set, and the tested implant, named under the wand for the end, owes nothing.
   void theInterfacesTestEndsOnceTheLinkIsBackAfterItsKey_data() {
     QTest::addColumn<int>("family");
+    QTest::addColumn<Unplugged>("unplugged");
     QTest::addColumn<bool>("cancel_first");
     for (int family : {12, 28})
-      for (bool cancel_first : {false, true})
-        QTest::addRow("%d, %s", family, cancel_first ? "Cancel, then Interrogate's Retry" : "Retry")
-            << family << cancel_first;
+      for (Unplugged u : {Unplugged::on_question, Unplugged::on_answer})
+        for (bool cancel_first : {false, true})
+          QTest::addRow("%d, unplugged on the %s, %s", family, u == Unplugged::on_question ? "question" : "answer",
+                        cancel_first ? "Cancel, then Interrogate's Retry" : "Retry")
+              << family << u << cancel_first;
   }
   void theInterfacesTestEndsOnceTheLinkIsBackAfterItsKey() {
     QFETCH(int, family);
+    QFETCH(Unplugged, unplugged);
     QFETCH(bool, cancel_first);
     const int serial = serial_of(family);
     ScopedDataFolder data;
@@ -595,10 +651,22 @@ class EndUnderUrgent : public QObject {
       if (!cancel_first || lost_boxes == 2) QVERIFY(control(sim, "reappear"));
     };
     frames_from = received(sim.log_text()).frames.size();
-    QVERIFY(control(sim, "vanish-after 2"));
+    // Unplugged on the answer: once, as the first whole answer to the question reaches the program.
+    std::string arrived;
+    bool watching = unplugged == Unplugged::on_answer, unplugged_on_answer = false;
+    a.on_arrival([&](std::span<const std::uint8_t> bytes) {
+      if (!watching) return;
+      arrived.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (!holds_wand_answer(arrived)) return;
+      watching = false;
+      unplugged_on_answer = unplug_now(sim);
+    });
+    if (unplugged == Unplugged::on_question) QVERIFY(control(sim, "vanish-after 2"));
     QVERIFY(control(sim, "urgent-key"));
     QTRY_VERIFY_WITH_TIMEOUT(lost_boxes == 1 && !a.st().command_running, kLoadedWaitMs);
     QVERIFY(ran_unended_at_box);
+    QCOMPARE(unplugged_on_answer, unplugged == Unplugged::on_answer);
+    a.on_arrival({});
     if (cancel_first) {
       QVERIFY(loop_turns());
       QVERIFY(in_threshold_test(sim));
