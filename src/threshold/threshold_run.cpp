@@ -45,6 +45,14 @@ bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::s
   return r.ok();
 }
 
+// The implant in hand owes an End that an urgent set may have reached since the test's steps,
+// and no read of it has said since whether it holds that set (a read settles the End, or clears
+// what the urgent set may have written).
+bool urgent_set_unread(const ProgramState& st) {
+  const OwedThresholdEnd* o = owed_threshold_end(st);
+  return o && urgent_set_may_be_held(*o);
+}
+
 }  // namespace
 
 QString ended_for_urgent_text() {
@@ -62,6 +70,14 @@ QString test_values_kept_text(bool refused) {
       "The threshold test could not be ended: the implant may still hold test values. When the "
       "interface answers again, open the threshold test and press End to restore the "
       "programmed values.");
+}
+
+QString urgent_set_unread_text() {
+  return QStringLiteral(
+      "The pacemaker may hold the urgent programming values: no answer said whether it took them, "
+      "and the end of the threshold test would program the values from before the urgent set over "
+      "them. Nothing was sent. Interrogate to read what it holds; the End is then given only if "
+      "the test still owes it.");
 }
 
 QString under_wand_unknown_text(bool for_end) {
@@ -953,6 +969,9 @@ void ThresholdRun::finish_test() {
       st_.implant_unconfirmed = true;
       st_.thr_left_unconfirmed = true;
     }
+  } else if (r == EndResult::WaitsForRead) {
+    // Nothing went out: the End stays owed, and only a read is offered (and Urgent).
+    st_.thr_left_unconfirmed = true;
   } else if (r == EndResult::NotSent) {
     // Nothing went out: the implant holds the test's values. The log says the test was not
     // ended; the end stays owed and offered.
@@ -961,10 +980,11 @@ void ThresholdRun::finish_test() {
   }
   restore_pending_edits();
   leave_test();
+  if (r == EndResult::WaitsForRead) fx_.but_stat(false, true);
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
   // A refused end, or one another implant under the wand was not sent, was told with its own text.
   if (r == EndResult::Done || r == EndResult::RefusedTold || r == EndResult::OtherImplant ||
-      r == EndResult::NotSent)
+      r == EndResult::NotSent || r == EndResult::WaitsForRead)
     return;
   // The user learns that the implant may still run on test values, and what to do.
   warn_test_values_kept();
@@ -1035,6 +1055,14 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");
       return EndResult::RefusedTold;
     }
+  }
+  if (dual && urgent_set_unread(st_)) {
+    // The end programs the values from before the test into whatever the implant holds as the
+    // panel last knew it: over an urgent set the implant may hold it would undo it. Not sent
+    // before a read says which it holds; that read settles the End if the urgent set is there.
+    release_port(c_);
+    if (!at_close_) ask(urgent_set_unread_text(), "OK", "", "crit");
+    return EndResult::WaitsForRead;
   }
   std::uint8_t code = kReqInterfaceControl;
   if (dual) {

@@ -169,7 +169,8 @@ class ThresholdRun {
   void end_unreachable();
   // NotSent: the identification before it got no whole answer and the user gave up: the end did
   // not go out, and stays owed.
-  enum class EndResult { Done, Retry, GaveUp, RefusedTold, OtherImplant, NotSent, LinkLost };
+  // WaitsForRead: not sent, the implant may hold an urgent set no read has judged.
+  enum class EndResult { Done, Retry, GaveUp, RefusedTold, OtherImplant, NotSent, LinkLost, WaitsForRead };
   EndResult end_exchange();
   // Another implant under the wand: the end is not for it. Told, and owed to the implant in hand.
   EndResult end_meets_another(const OtherImplant& other);
@@ -246,6 +247,10 @@ QString ended_for_urgent_text();
 // What the user is told when the end of a test did not reach the implant (`refused`: the
 // interface answered with a refusal).
 QString test_values_kept_text(bool refused = false);
+
+// An urgent set of unknown outcome may be in the implant and no read has said: the end of 5..8
+// and 10 was not sent.
+QString urgent_set_unread_text();
 
 // The identification before a step (`for_end` false) or the end got no whole answer: nothing was
 // sent.

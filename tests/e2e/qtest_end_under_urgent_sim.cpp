@@ -1,13 +1,15 @@
 // An End a threshold test owes from before an urgent set never gives back what the urgent set
 // wrote, through the real window against the simulated interface:
 //   {the toolbar's Urgent, the interface's own urgent key, that key while the program is down
-//    after a kill, the toolbar's Urgent with its reply lost}
+//    after a kill, the toolbar's Urgent with its reply lost (End pressed after the read, or
+//    before any read: then nothing goes out, and the read after it settles the End)}
 //   x {the amplitude tested at the urgent set's value, the rate tested at it, the rate tested at
 //      another value}
 //   x families {5, 7, 8, 10 (the steps program the implant); 12, 28 (the interface runs the test)}
 // The implant is first programmed away from its urgent set (amplitude and rate), the test takes
 // one step with the row's value, the urgent set comes, the implant is read and the clinician
-// presses End as a read that owes an End asks. The urgent set must stand: the implant holds its
+// presses End as a read that owes an End asks (or, with the urgent set's reply lost, first before
+// any read: the implant may hold the urgent set or the test's value, and only a read says which). The urgent set must stand: the implant holds its
 // power-on set at the end, no programming went out after it, the interface's own test has
 // ended, and nothing is owed. And the counter-case: a kill and a start with no urgent set
 // between, the test's value equal to the urgent set's: the End still gives it back.
@@ -56,7 +58,11 @@ namespace {
 
 // nothing_while_down: the program killed and started again with no urgent set meanwhile: the
 // test's value equal to an urgent set's is the test's all the same, and End gives it back.
-enum class Path { toolbar, interface_key, key_while_down, toolbar_reply_lost, nothing_while_down };
+// toolbar_reply_lost_end_first: End pressed before the read, while the urgent set's box has left
+// the implant's values unknown.
+enum class Path {
+  toolbar, interface_key, key_while_down, toolbar_reply_lost, toolbar_reply_lost_end_first, nothing_while_down
+};
 enum class Tested { amplitude_at_urgent, rate_at_urgent, rate_at_another };
 
 const char* name_of(Path p) {
@@ -65,6 +71,7 @@ const char* name_of(Path p) {
     case Path::interface_key: return "the interface's key";
     case Path::key_while_down: return "the key while down after a kill";
     case Path::toolbar_reply_lost: return "the toolbar's Urgent, its reply lost";
+    case Path::toolbar_reply_lost_end_first: return "the toolbar's Urgent, its reply lost, End before a read";
     case Path::nothing_while_down: return "no urgent set, a kill";
   }
   return "";
@@ -80,7 +87,10 @@ const char* name_of(Tested t) {
 }
 
 int serial_of(int family) { return family == 10 ? 41500 : 4660; }
-int id_of(int family) { return family == 5 || family == 10 ? 6 : family; }
+int id_of(int family) {
+  if (family == 6) return 26;
+  return family == 5 || family == 10 ? 6 : family;
+}
 bool programs(int family) { return is_dual_family(family); }
 // The Owed folder's file of the implant `family`, `serial`.
 QString owed_file_of(int family, int serial) { return QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial); }
@@ -241,6 +251,8 @@ QStringList entries_expected(Path path, bool dual) {
       out << kRead << (dual ? kValuesGone : kEndOk);
       break;
     case Path::toolbar_reply_lost:
+    case Path::toolbar_reply_lost_end_first:
+      // The End before the read sent nothing and wrote nothing.
       if (!dual) out << kEndedForUrgent;
       out << kUrgentUnknown << kRead;
       if (dual) out << kValuesGone;
@@ -375,10 +387,14 @@ class EndUnderUrgent : public QObject {
     QTest::addColumn<int>("family");
     QTest::addColumn<Path>("path");
     QTest::addColumn<Tested>("tested");
-    for (int family : {5, 7, 8, 10, 12, 28})
+    for (int family : {5, 6, 7, 8, 10, 12, 28})
       for (Path path : {Path::toolbar, Path::interface_key, Path::key_while_down, Path::toolbar_reply_lost,
-                        Path::nothing_while_down})
+                        Path::toolbar_reply_lost_end_first, Path::nothing_while_down})
         for (Tested tested : {Tested::amplitude_at_urgent, Tested::rate_at_urgent, Tested::rate_at_another}) {
+          // Family 6 (its own identification byte) for the End before a read alone.
+          if (family == 6 && path != Path::toolbar_reply_lost_end_first) continue;
+          // The End before a read is offered where the End is owed: the programmed tests.
+          if (path == Path::toolbar_reply_lost_end_first && !programs(family)) continue;
           // The counter-case only where a test value equals the urgent set's.
           if (path == Path::nothing_while_down && tested == Tested::rate_at_another) continue;
           // The interface's own test leaves nothing of the row in the implant: one row a path.
@@ -483,7 +499,8 @@ class EndUnderUrgent : public QObject {
     switch (path) {
       case Path::toolbar:
       case Path::toolbar_reply_lost:
-        if (path == Path::toolbar_reply_lost) QVERIFY(control(sim, "drop-reply-to 11"));
+      case Path::toolbar_reply_lost_end_first:
+        if (path != Path::toolbar) QVERIFY(control(sim, "drop-reply-to 11"));
         QVERIFY(a.toolbar(12));
         QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x0B) == 1, kLoadedWaitMs);
         QVERIFY(idle(a));
@@ -501,8 +518,29 @@ class EndUnderUrgent : public QObject {
     // The urgent set went in: the implant holds it (with none, still the test's value).
     const std::vector<int> holds = urgent ? power_on : on_test;
     QCOMPARE(sim_image(sim), holds);
+    if (path == Path::toolbar_reply_lost_end_first) {
+      // End with no read since the urgent set's answer was lost: the implant may hold the urgent
+      // set, and an End now would program the values before the test over it. Nothing goes out;
+      // the box says to read first.
+      const std::size_t asked = a.box.asked.size();
+      QVERIFY(a.toolbar(9));
+      ThresholdWindow* first = a.app().threshold_window();
+      QVERIFY(first);
+      first->push(ThrCtl::end_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && idle(a); }, kLoadedWaitMs));
+      QCOMPARE(frames_since(sim, frames_from, 0x04), 0);
+      QCOMPARE(image_differs(power_on, sim_image(sim)), QString());
+      QVERIFY(owed_folder().count(owed_file) == 1);
+      QCOMPARE(boxes_since(a, asked).join(QStringLiteral(" | ")),
+               QStringLiteral("The pacemaker may hold the urgent programming values: no answer said "
+                              "whether it took them, and the end of the threshold test would program "
+                              "the values from before the urgent set over them. Nothing was sent. "
+                              "Interrogate to read what it holds; the End is then given only if the "
+                              "test still owes it."));
+    }
     // The read the clinician asks for (after the key and the toolbar's set it has run already).
-    if (down || path == Path::toolbar_reply_lost) QVERIFY(a.interrogate(family, serial));
+    if (down || path == Path::toolbar_reply_lost || path == Path::toolbar_reply_lost_end_first)
+      QVERIFY(a.interrogate(family, serial));
     QVERIFY(idle(a));
     QVERIFY(a.settled());
     QCOMPARE(sim_image(sim), holds);
