@@ -806,12 +806,17 @@ void ThresholdRun::on_end_test_clicked() {
 void ThresholdRun::feed_automatic() {
   if (ended_ || !threshold_step_due(st_)) return;
   on_start_step_clicked();
+  // No click draws the window after a step the test takes by itself: drawn here, or the row keeps
+  // the value of the step clicked last while the implant steps on.
+  host_.show_test_window();
 }
 
 StepEnd ThresholdRun::restart_after_link_trouble() {
   if (ended_) return StepEnd::Refused;
   st_.thr.running = false;
-  return on_start_step_clicked();
+  const StepEnd end = on_start_step_clicked();
+  host_.show_test_window();
+  return end;
 }
 
 // ---------------------------------------------------------------- the end

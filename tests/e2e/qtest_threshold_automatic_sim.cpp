@@ -3,6 +3,7 @@
 // leaves the implant as programmed. The information panel then names the sensitivity found.
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -87,6 +88,73 @@ class ThresholdAutomatic : public QObject {
     } else {
       QVERIFY2(info.contains("mv"), qPrintable(info));
       QVERIFY2(!info.contains("Value is  5v"), qPrintable(info));
+    }
+  }
+
+  // Each step the test takes by itself is drawn on the test window's row as it is taken: after every
+  // step the interface counts, the row's sensitivity is the one the main window shows for that step,
+  // and a new one at each step (as the interface's value is), never the Start's kept while the
+  // implant steps on.
+  void theRowFollowsEveryStepTheTestTakes_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("sensed_from");
+    QTest::addColumn<int>("paced_ms");
+    QTest::newRow("plus 28, events") << 28 << 4 << 0;
+    QTest::newRow("single rate-responsive 25, events") << 25 << 4 << 0;
+    QTest::newRow("dual rate-responsive 24, timing") << 24 << 4 << 2100;
+    QTest::newRow("single chamber 2, timing") << 2 << 4 << 2100;
+  }
+  void theRowFollowsEveryStepTheTestTakes() {
+    QFETCH(int, family);
+    QFETCH(int, sensed_from);
+    QFETCH(int, paced_ms);
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(e2e::control(a.sim(), "rate 150"));
+    QVERIFY(e2e::control(a.sim(), "threshold-sensed-from " + std::to_string(sensed_from)));
+    if (paced_ms > 0) QVERIFY(e2e::control(a.sim(), "threshold-paced-ms " + std::to_string(paced_ms)));
+    QPointer<ThresholdWindow> t = open_sensitivity_test(a);
+    QVERIFY(t);
+    // The main window's button of the sensitivity the test lowers.
+    const std::string_view source = t->model()[ThrCtl::sensitivity_row].source;
+    const std::optional<Ctl> main_button = PanelModel::find(QString::fromUtf8(source.data(), qsizetype(source.size())));
+    QVERIFY(main_button);
+    t->push(ThrCtl::start_button)->click();
+
+    // Between exchanges, once per step the interface has counted: the row and the main window.
+    struct Seen {
+      int step, value;
+      QString row, main;
+    };
+    std::vector<Seen> seen;
+    const auto ended = [&] { return !t || !t->loaded(); };
+    const auto watch = [&] {
+      if (ended()) return true;
+      if (a.st().command_running) return false;
+      const int step = e2e::threshold_steps(a.sim());
+      if (seen.empty() || seen.back().step != step)
+        seen.push_back({step, e2e::sim_number(a.sim(), "threshold", " value "),
+                        t->flat(ThrCtl::sensitivity_row)->caption(), a.caption(*main_button)});
+      return false;
+    };
+    QVERIFY(QTest::qWaitFor(watch, kLoadedWaitMs));
+    QCOMPARE(a.asked("Threshold Found("), 1);
+    QCOMPARE(e2e::threshold_steps(a.sim()), sensed_from);
+
+    QVERIFY2(seen.size() >= 2, qPrintable(QStringLiteral("steps seen: %1").arg(seen.size())));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const Seen& s = seen[i];
+      const QString where = QStringLiteral("step %1: ").arg(s.step);
+      QVERIFY2(!s.main.trimmed().isEmpty(), qPrintable(where + QStringLiteral("no value on the main window")));
+      QVERIFY2(s.row == s.main, qPrintable(where + QStringLiteral("the row shows %1, the main window %2")
+                                                       .arg(s.row, s.main)));
+      if (i == 0) continue;
+      const Seen& before = seen[i - 1];
+      QVERIFY(s.step > before.step);
+      // From the second step on each step hands the interface a value of its own.
+      if (before.step >= 2) QVERIFY(s.value != before.value);
+      QVERIFY2(s.row != before.row, qPrintable(where + QStringLiteral("the row still shows %1").arg(s.row)));
     }
   }
 
