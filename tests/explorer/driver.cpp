@@ -160,9 +160,9 @@ class IdleReporter : public QObject {
     return pacing_waits_for_clinician(now, [this] { return app_.link().peek_input(); });
   }
   // The interface's urgent result taken (or the clinician's Urgent asked), or a wand key's
-  // command, with the gate free and no box or dialog to wait for: the call starts on one of the
-  // next turns of the event loop, and what the window shows now is about to be replaced by its
-  // read. The frames that carried the event may already count for idle, so a report now would
+  // command, with the gate free and no box or dialog to wait for (an urgent call ends one that
+  // Urgent ends: call_start.h): the call starts on one of the next turns of the event loop, and
+  // what the window shows now is about to be replaced by its read. The frames that carried the event may already count for idle, so a report now would
   // show the values from before the call beside an image that holds what it did. A call that does
   // not start within the bound is reported as it stands, so that a call never made is still seen.
   bool call_due(const CommandState& st) {

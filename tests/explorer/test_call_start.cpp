@@ -23,6 +23,10 @@ TEST(ExplorerCallStart, AnOwedCallStartsUnlessAnExchangeOrAWindowTheClinicianAns
       {"urgent owed behind an exchange", {true, false, true, false, false, false}, false},
       {"urgent owed behind an exchange and its dialog", {true, false, true, true, true, false}, false},
       {"urgent owed under a question", {true, false, false, true, false, false}, false},
+      // The dispatch ends such a window on its next turn (the next one below it on the turn
+      // after), and the call follows: a report before then is played over by the next event.
+      {"urgent owed under a dialog Urgent ends", {true, false, false, true, true, false}, true},
+      {"urgent and a key's command owed under a dialog Urgent ends", {true, true, false, true, true, false}, true},
       {"wand key's command owed under a dialog", {false, true, false, true, true, false}, false},
       {"urgent owed under a box telling an answer void", {true, false, false, true, true, true}, false},
   };
