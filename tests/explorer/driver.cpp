@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/wiring/programmer_app.h"
+#include "call_start.h"
 #include "common/lang_strings.h"
 #include "common/ui/blocking_windows.h"
 #include "link/exchange_gate.h"
@@ -159,13 +160,20 @@ class IdleReporter : public QObject {
     return pacing_waits_for_clinician(now, [this] { return app_.link().peek_input(); });
   }
   // The interface's urgent result taken (or the clinician's Urgent asked), or a wand key's
-  // command, with the gate free and no box or dialog to wait for: the call starts on one of the
-  // next turns of the event loop, and what the window shows now is about to be replaced by its
-  // read. The frames that carried the event may already count for idle, so a report now would
+  // command, with the gate free and no box or dialog to wait for (an urgent call ends one that
+  // Urgent ends: call_start.h): the call starts on one of the next turns of the event loop, and
+  // what the window shows now is about to be replaced by its read. The frames that carried the event may already count for idle, so a report now would
   // show the values from before the call beside an image that holds what it did. A call that does
   // not start within the bound is reported as it stands, so that a call never made is still seen.
   bool call_due(const CommandState& st) {
-    if (!(st.urgent_waits || app_.wand_key_command_waits()) || st.command_running || box_or_dialog_open()) {
+    CallNow now;
+    now.urgent_waits = st.urgent_waits;
+    now.wand_key_command_waits = app_.wand_key_command_waits();
+    now.command_running = st.command_running;
+    now.box_or_dialog_open = box_or_dialog_open();
+    now.top_ends_for_urgent = blocking::urgent_cancels_top();
+    now.box_waits_for_clinician = app_.message_box_window().waits_for_clinician();
+    if (!call_starts_by_itself(now)) {
       call_due_since_.invalidate();
       return false;
     }
@@ -195,12 +203,13 @@ class IdleReporter : public QObject {
     if (started_.elapsed() > bound_ms_) finish(false);
   }
   // With EXPLORER_STALL_ONCE_QUIET_MS set, the event loop stalls that long the first time the
-  // program looks quiet after an interface line ("look"), as a loaded machine stalls it: the
-  // frames the interface sent meanwhile are then taken together, and this look falls due with
-  // them.
+  // program looks quiet after an interface line ("look") or a click on Urgent, as a loaded machine
+  // stalls it: the frames the interface sent meanwhile are then taken together, and this look
+  // falls due with them.
   void stall_once() {
     static const int stall_ms = qEnvironmentVariableIntValue("EXPLORER_STALL_ONCE_QUIET_MS");
-    if (stall_ms <= 0 || stalled_ || !done_.startsWith(QLatin1String("look"))) return;
+    const bool stalls = done_.startsWith(QLatin1String("look")) || done_.contains(QLatin1String("'Urgent'"));
+    if (stall_ms <= 0 || stalled_ || !stalls) return;
     stalled_ = true;
     ::usleep(useconds_t(stall_ms) * 1000);
   }
