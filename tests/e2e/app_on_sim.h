@@ -244,6 +244,9 @@ class AppOnSim {
     load(real_boxes);
   }
   ~AppOnSim() {
+    // The test's own hooks end with its body: what they capture may be gone by the close.
+    box.on_ask = nullptr;
+    *arrival_ = nullptr;
     set_message_box(&box);
     for (int i = 0; i < 10; ++i) box.answers.push_back(2);  // "NO" to the save question
     app_->window().close();

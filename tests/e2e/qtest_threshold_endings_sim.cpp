@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include "app_on_sim.h"
+#include "panel_shown.h"
 #include "picker_steps.h"
 #include "pickers/ui/picker_windows.h"
 #include "threshold/threshold_run.h"
@@ -50,7 +51,6 @@ struct Bench {
     return why.isEmpty();
   }
 };
-
 
 const std::string kError = "Threshold Error";
 const std::string kTrouble = "Communication Lost";
@@ -97,19 +97,6 @@ std::vector<int> last_programmed_bytes(RunningSim& sim) {
   const std::uint16_t c = wire::crc(f, f.size() - 2);
   if (f[f.size() - 2] != (c & 0xFF) || f[f.size() - 1] != (c >> 8)) return {};
   return std::vector<int>(f.begin() + 2 + 17, f.end() - 2 - 15);
-}
-
-// The parameter panel as the clinician sees it: every shown button's caption and colour, every
-// shown check box's tick.
-QStringList panel_shown(e2e::AppOnSim& a) {
-  QStringList out;
-  QWidget* panel = a.w().panel();
-  for (FlatButton* b : panel->findChildren<FlatButton*>())
-    if (b->isVisibleTo(panel))
-      out << QStringLiteral("%1=%2 colour %3").arg(b->objectName(), b->caption()).arg(int(b->foreColour()));
-  for (QCheckBox* c : panel->findChildren<QCheckBox*>())
-    if (c->isVisibleTo(panel)) out << c->objectName() + QString::fromLatin1(c->isChecked() ? " ticked" : " clear");
-  return out;
 }
 
 }  // namespace
@@ -575,7 +562,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     QCOMPARE(a.st().params_changed, 0);
     const std::vector<int> image = e2e::sim_image(a.sim());
-    const QStringList shown = panel_shown(a);
+    const QStringList shown = e2e::panel_shown(a, /*ticks=*/true);
     const QString rate_read = a.caption(Ctl::rate_bpm_button);
     QVERIFY(pick_rate(a, rate_read, 1));
     const QString rate_edited = a.caption(Ctl::rate_bpm_button);
@@ -596,7 +583,7 @@ class ThresholdEndings : public QObject {
     QCOMPARE(e2e::count_of(since, "rx 1B "), 0);
     QCOMPARE(e2e::sim_image(a.sim()), image);
     QCOMPARE(a.st().serial_no, serial_b);
-    QCOMPARE(panel_shown(a), shown);
+    QCOMPARE(e2e::panel_shown(a, /*ticks=*/true), shown);
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
     QCOMPARE(a.st().params_changed, 0);
     QVERIFY2(!a.w().windowTitle().contains(QLatin1Char('*')), qPrintable(a.w().windowTitle()));
@@ -610,7 +597,7 @@ class ThresholdEndings : public QObject {
     // A again: its own reading, nothing pending.
     QVERIFY(put_image(a, family, serial_a, image));
     QVERIFY(interrogate(a, family, serial_a, read_by_key));
-    QCOMPARE(panel_shown(a), shown);
+    QCOMPARE(e2e::panel_shown(a, /*ticks=*/true), shown);
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
     QCOMPARE(a.st().params_changed, 0);
     QVERIFY2(!a.w().windowTitle().contains(QLatin1Char('*')), qPrintable(a.w().windowTitle()));

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include "app_on_sim.h"
+#include "panel_shown.h"
 #include "picker_steps.h"
 #include "command_log_file.h"
 #include "mainwin/ecg_frames.h"
@@ -49,22 +50,10 @@ enum class Ending {
   DefaultOption,
 };
 
-// The parameter panel as the clinician sees it: every shown button's caption and colour.
-QStringList panel_shown(AppOnSim& a) {
-  QStringList out;
-  QWidget* panel = a.w().panel();
-  for (FlatButton* b : panel->findChildren<FlatButton*>())
-    if (b->isVisibleTo(panel))
-      out << QStringLiteral("%1=%2 colour %3").arg(b->objectName(), b->caption()).arg(int(b->foreColour()));
-  return out;
-}
-
-
 // The entries added to a log since it held `before`.
 QStringList added(const QStringList& now, const QStringList& before) {
   return now.mid(before.size());
 }
-
 
 // The commands the main window offers the implant in hand (its toolbar, menus and Program).
 QStringList offered(AppOnSim& a) {
@@ -87,8 +76,6 @@ QStringList row_shown(ThresholdWindow* t) {
     if (t->flat(c)->isVisibleTo(t)) out << t->flat(c)->caption();
   return out;
 }
-
-
 
 // A file dialog answered with `path` while this lives (and only then: no later row's dialog).
 class FileDialogAnswer {

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "app_on_sim.h"
+#include "panel_shown.h"
 #include "mainwin/flat_button.h"
 #include "picker_steps.h"
 #include "threshold/ui/threshold_window.h"
@@ -94,14 +95,6 @@ QStringList row_shown(ThresholdWindow* t) {
   for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
                    ThrCtl::sensitivity_row})
     if (t->flat(c)->isVisibleTo(t)) out << t->flat(c)->caption();
-  return out;
-}
-QStringList panel_shown(AppOnSim& a) {
-  QStringList out;
-  QWidget* panel = a.w().panel();
-  for (FlatButton* b : panel->findChildren<FlatButton*>())
-    if (b->isVisibleTo(panel))
-      out << QStringLiteral("%1=%2 colour %3").arg(b->objectName(), b->caption()).arg(int(b->foreColour()));
   return out;
 }
 
