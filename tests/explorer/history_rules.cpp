@@ -90,6 +90,14 @@ RecordingWatch watch_recordings(bool watching, const std::vector<SimRequest>& re
   return w;
 }
 
+bool RecordingWatcher::after_event(const std::vector<SimRequest>& received, std::size_t lines_taken,
+                                   const Identity& in_hand) {
+  const RecordingWatch w = watch_recordings(watching_, received, from_line_, in_hand);
+  watching_ = w.watching;
+  from_line_ = std::max(from_line_, lines_taken + 1);
+  return w.began;
+}
+
 std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& answered,
                                               const std::vector<TakenSet>& taken, const std::vector<TakenSet>& sent,
                                               std::size_t answer_line) {

@@ -63,6 +63,22 @@ struct RecordingWatch {
 RecordingWatch watch_recordings(bool watching, const std::vector<SimRequest>& received, std::size_t first_line,
                                 const Identity& in_hand);
 
+// The watch across a session's events: after each event, the requests the simulator's log holds
+// (`received`, the log taken up to line `lines_taken`); `in_hand`: the implant in hand before the
+// event. Each request is judged once, in the first event after the log took it: those that came
+// between two events (the program going on by itself after its report, a read after an
+// identification) count as much as the event's own. Returns whether a watch began (the sizes are
+// taken now).
+class RecordingWatcher {
+ public:
+  bool after_event(const std::vector<SimRequest>& received, std::size_t lines_taken, const Identity& in_hand);
+  bool watching() const { return watching_; }
+
+ private:
+  bool watching_ = false;
+  std::size_t from_line_ = 1;  // the first line of the log not judged yet
+};
+
 // 22: a question that stood, and the simulator's log line by which it stood (its last line once
 // the question was seen).
 struct AskedQuestion {

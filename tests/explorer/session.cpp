@@ -280,7 +280,7 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   check_confirmations(m, before, after, out);
   check_documents(m, before, out);
   check_typed_data(m, before, after, out);
-  check_recordings(m, before, after, out);
+  check_recordings(before, after, out);
   check_urgent_ends_tests(m, after, out);
   check_reply_not_lost(m, before, after, out);
   check_values_after_set(after, out);

@@ -125,7 +125,7 @@ class Session {
   void check_documents(const Moment& m, const QJsonObject& before, std::vector<Break>& out);
   void check_typed_data(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                         std::vector<Break>& out);
-  void check_recordings(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out);
+  void check_recordings(const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out);
   void check_urgent_ends_tests(const Moment& m, const QJsonObject& after, std::vector<Break>& out);
   void check_reply_not_lost(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                             std::vector<Break>& out);
@@ -206,7 +206,7 @@ class Session {
   // After a request the implant under the wand refused as another implant's: the sizes of the
   // recording files then (none while no such refusal stands).
   std::map<QString, qint64> recording_sizes_at_refusal_;
-  bool watching_recordings_ = false;
+  RecordingWatcher recording_watch_;
   // Implants whose image an event set as no programming did, by the log line: until a read of
   // them comes back whole, the program cannot know their values.
   std::map<Identity, std::size_t> changed_outside_;

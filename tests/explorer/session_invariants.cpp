@@ -155,12 +155,10 @@ std::map<QString, qint64> Session::recording_sizes() const {
 // test's) unless a question names its implant; until an implant is read whole again, or the
 // implant in hand is shown under the wand again (named by an identification, or taking a request
 // addressed to it): the stream is its patient's then, and its recordings go on.
-void Session::check_recordings(const Moment& m, const QJsonObject& before, const QJsonObject& after,
-                               std::vector<Break>& out) {
-  const RecordingWatch w = watch_recordings(watching_recordings_, facts_.received, m.first_line, in_hand_of(before));
-  watching_recordings_ = w.watching;
-  if (w.began) recording_sizes_at_refusal_ = recording_sizes();
-  if (!watching_recordings_ || !after["idle"].toBool()) return;
+void Session::check_recordings(const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out) {
+  if (recording_watch_.after_event(facts_.received, facts_.lines, in_hand_of(before)))
+    recording_sizes_at_refusal_ = recording_sizes();
+  if (!recording_watch_.watching() || !after["idle"].toBool()) return;
   QString boxes;
   for (const QJsonValue& b : after["boxes"].toArray()) boxes += b["text"].toString() + "\n";
   static const QRegularExpression digits(QStringLiteral("(\\d+)"));

@@ -335,3 +335,59 @@ TEST(ExplorerHistoryRules, TheRecordingsAreWatchedUntilTheImplantInHandIsShownAg
 }
 
 }  // namespace
+
+namespace {
+
+// 17 across events: requests the log took between two events (the program going on by itself
+// after the report: a read on an identification, a periodic request) are judged as well. Seed
+// 95039's replay once broke the invariant: a refusal as another's, then that implant named and
+// read whole; the read came after the event's report, so the watch went on, and the threshold
+// window then opened for the implant just read made its empty file "grow".
+TEST(ExplorerHistoryRules, TheRecordingsWatchTakesEveryRequestOnceAcrossEvents) {
+  const Identity in_hand{21, 100}, other{25, 100};
+  const auto request = [](const Identity& who, std::size_t line, const char* note) {
+    explorer::SimRequest r;
+    r.who = who;
+    r.line = line;
+    r.note = note;
+    r.replied = true;
+    r.out = true;
+    return r;
+  };
+  const auto refused = request(other, 10, "interrogation addressed to another implant");
+  const auto named_other = request(other, 12, "identification");
+  const auto read_other = request(other, 16, "interrogation");
+  // Each event is judged with the log taken up to a line; the next event begins a few lines past
+  // that (what the log took meanwhile, at its start), which is where a request may fall.
+  struct Case {
+    const char* name;
+    std::vector<explorer::SimRequest> log;
+    std::vector<std::size_t> events;  // the lines taken when each event is judged
+    std::vector<bool> began;  // after each event
+    bool watching_after;
+  };
+  const Case cases[] = {
+      {"refused, named, read whole, in one event", {refused, named_other, read_other}, {20}, {false}, false},
+      {"the read whole came after the event's report", {refused, named_other, read_other}, {14, 20},
+       {true, false}, false},
+      {"the refusal came after the event's report", {request(other, 12, "interrogation addressed to another implant")},
+       {11, 16}, {false, true}, true},
+      {"a refusal judged in one event begins no second watch", {refused}, {11, 14}, {true, false}, true},
+      {"the read after a report, judged in the next event, then the watch again", {refused, read_other,
+       request(other, 22, "programming addressed to another implant")}, {11, 24}, {true, true}, true},
+  };
+  for (const Case& c : cases) {
+    explorer::RecordingWatcher watch;
+    std::vector<bool> began;
+    for (const std::size_t lines_taken : c.events) {
+      std::vector<explorer::SimRequest> taken;
+      for (const explorer::SimRequest& r : c.log)
+        if (r.line <= lines_taken) taken.push_back(r);
+      began.push_back(watch.after_event(taken, lines_taken, in_hand));
+    }
+    EXPECT_EQ(began, c.began) << c.name;
+    EXPECT_EQ(watch.watching(), c.watching_after) << c.name;
+  }
+}
+
+}  // namespace
