@@ -36,7 +36,8 @@ const QRegularExpression& label_pattern() {
   static const QRegularExpression p = [] {
     QStringList alternatives;
     for (const Label& l : labels()) alternatives << QRegularExpression::escape(QString::fromLatin1(l.text));
-    return QRegularExpression(QStringLiteral("(?<![A-Za-z])(%1)(?![A-Za-z])").arg(alternatives.join('|')));
+    // A digit after it makes another label: "Rate2" (a dynamic AV delay's rate) is no "Rate".
+    return QRegularExpression(QStringLiteral("(?<![A-Za-z])(%1)(?![A-Za-z0-9])").arg(alternatives.join('|')));
   }();
   return p;
 }

@@ -27,6 +27,14 @@ TEST(ExplorerDocumentValues, EveryLayoutIsReadRowByRow) {
        {{"Rate", "60 BPM"}, {"PVARP", "258 ms"}, {"Amplitude", "5.0 V|5.0 V"}, {"Pulse Width", "0.4 ms|0.4 ms"},
         {"Upper Rate", "119 BPM"}, {"Sensitivity", "1.0 mV|1.8 mV"}, {"Pace AVI", "141 ms"},
         {"Refractory", "258 ms|336 ms"}}},
+      // The rate-dependent AV delays beside their rates: "Rate2" is no "Rate", and an AV delay
+      // after it on its line is no basic rate.
+      {"the report, the dynamic AV delay's rows",
+       "         Rate:                        60 BPM                              Mode:                           DDD\n"
+       "        Rate2:                          116                                AV1:                          131 ms\n"
+       "        Rate1:                          116                                AV3:                           84 ms\n"
+       "         AV2:                          100 ms\n",
+       {{"Rate", "60 BPM"}}},
       {"the report, one chamber",
        "      Amplitude:                      5.0 V                      Hysteresis:                         OFF\n"
        "     Pulse Width:                    0.5 ms                      Upper Rate:                         -----\n"
