@@ -10,6 +10,7 @@
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"
+#include "link/urgent_marker_off.h"
 
 namespace {
 
@@ -176,6 +177,8 @@ class Toggle {
     fx_.press_marker_button(false);
     QString body = text(kTextMarkerModeError);
     if (unknown) body += QStringLiteral("\nNo whole answer came back: the interface may still send markers.");
+    // Urgent switching the stream off: the urgent set goes next, whatever this answer was.
+    if (UrgentMarkerOff::active()) return false;
     return ask(body, "Retry", "Cancel") == 1;
   }
 

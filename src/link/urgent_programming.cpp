@@ -12,6 +12,7 @@
 #include "link/owed_urgent_entries.h"
 #include "link/under_wand.h"
 #include "link/unknown_outcome.h"
+#include "link/urgent_marker_off.h"
 #include "link/urgent_reach.h"
 #include "models/identification.h"
 #include "models/implant_session.h"
@@ -456,7 +457,10 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   const UrgentLeftTest left_test(st);
   fx.but_stat(false, false);
   fx.unload_threshold_window();
-  stop_marker_stream(c);  // stays off afterwards
+  {
+    const UrgentMarkerOff unasked;
+    stop_marker_stream(c);  // stays off afterwards
+  }
 
   const ModelState before = st;
   const std::size_t owed_before = st.owed_urgent_entries.size();

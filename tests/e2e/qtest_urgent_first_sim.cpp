@@ -124,6 +124,11 @@ class UrgentFirst : public QObject {
       return QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, kLoadedWaitMs) ||
              (why = "no view", false);
     }
+    if (state == u"marker stream") {
+      // The stream on; the answer to the next request (the urgent call's switch-off) damaged.
+      if (!a.marker(true)) return why = "no marker stream", false;
+      return e2e::control(a.sim(), "bad-crc") || (why = "sim", false);
+    }
     if (state == u"ECG recording") {
       e2e::accept_next_input_box();
       if (!a.toolbar(15)) return why = "no recording", false;
@@ -137,7 +142,7 @@ class UrgentFirst : public QObject {
 
   // {idle, temporary pacing (12, 30), a threshold test (28, 5), a Retry box, a command waiting
   // for its reply, another implant's log viewed, an ECG recording} x {Urgent by its button, the
-  // interface's urgent key}.
+  // interface's urgent key}; the marker stream on (28, 5), by the button.
   void urgentComesFirst_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<QString>("state");
@@ -148,14 +153,19 @@ class UrgentFirst : public QObject {
         {28, "threshold test"}, {5, "threshold test"},             {28, "Retry box"},
         {28, "waiting for a reply"}, {28, "another implant's log viewed"}, {28, "ECG recording"},
         {12, "temporary pacing", "end refused"}, {28, "waiting for a reply", "reply lost"},
+        // The stream's switch-off, sent first, answered with a damaged reply: no Retry box.
+        {28, "marker stream", "switch-off answer spoiled"}, {5, "marker stream", "switch-off answer spoiled"},
         // Nothing read since start-up.
         {28, "before any read"}, {12, "before any read"}};
     for (const Row& r : rows)
-      for (const bool key : {false, true})
+      for (const bool key : {false, true}) {
+        // The interface's key sends its own set: no switch-off goes before it.
+        if (key && r.state == u"marker stream") continue;
         QTest::addRow("%d %s%s, %s", r.family, qPrintable(r.state),
                       qPrintable(r.fault.isEmpty() ? QString() : ", " + r.fault),
                       key ? "urgent key" : "button")
             << r.family << r.state << r.fault << key;
+      }
   }
 
   void urgentComesFirst() {
