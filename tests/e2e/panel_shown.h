@@ -1,5 +1,5 @@
 #pragma once
-// The parameter panel as the clinician sees it on the real window.
+// The parameter panel and the threshold window's row as the clinician sees them on the real window.
 
 #include <QCheckBox>
 #include <QStringList>
@@ -7,6 +7,7 @@
 
 #include "app_on_sim.h"
 #include "mainwin/flat_button.h"
+#include "threshold/ui/threshold_window.h"
 
 namespace e2e {
 
@@ -20,6 +21,15 @@ inline QStringList panel_shown(AppOnSim& a, bool ticks = false) {
   if (ticks)
     for (QCheckBox* c : panel->findChildren<QCheckBox*>())
       if (c->isVisibleTo(panel)) out << c->objectName() + QString::fromLatin1(c->isChecked() ? " ticked" : " clear");
+  return out;
+}
+
+// The threshold window's row as shown: each shown button's caption.
+inline QStringList row_shown(ThresholdWindow* t) {
+  QStringList out;
+  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
+                   ThrCtl::sensitivity_row})
+    if (t->flat(c)->isVisibleTo(t)) out << t->flat(c)->caption();
   return out;
 }
 

@@ -28,6 +28,7 @@
 namespace {
 
 using e2e::AppOnSim;
+using e2e::row_shown;
 
 constexpr int kSerialA = 4660, kSerialB = 4661;
 const std::string kError = "Threshold Error";
@@ -66,15 +67,6 @@ QStringList offered(AppOnSim& a) {
   for (Ctl c : {Ctl::interrogate_button, Ctl::program_button})
     if (a.w().command_button(c)->isEnabled()) on << (c == Ctl::program_button ? "Program" : "Interrogate");
   return on;
-}
-
-// The threshold window's row as shown: each shown button's caption.
-QStringList row_shown(ThresholdWindow* t) {
-  QStringList out;
-  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
-                   ThrCtl::sensitivity_row})
-    if (t->flat(c)->isVisibleTo(t)) out << t->flat(c)->caption();
-  return out;
 }
 
 // A file dialog answered with `path` while this lives (and only then: no later row's dialog).

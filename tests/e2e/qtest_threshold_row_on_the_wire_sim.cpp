@@ -89,15 +89,6 @@ bool pick_amplitude(AppOnSim& a, ThresholdWindow* t, const QString& volts) {
   return false;
 }
 
-// The row's visible captions, and the main window's visible parameter buttons with their colours.
-QStringList row_shown(ThresholdWindow* t) {
-  QStringList out;
-  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
-                   ThrCtl::sensitivity_row})
-    if (t->flat(c)->isVisibleTo(t)) out << t->flat(c)->caption();
-  return out;
-}
-
 // The boxes a Next can raise once its step is on the wire, each with the fault that brings it on
 // and whether the implant in hand took (or may have taken) the step; the box comes where the
 // steps program the implant (5..8, 10) and where the interface steps its own test (12, 28).
