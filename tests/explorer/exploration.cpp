@@ -78,6 +78,30 @@ SessionConfig config_for(const Options& o, const Sequence& s, const QString& nam
   return c;
 }
 
+
+// What a report shows open: the title, the boxes with their buttons, the other windows, the
+// panel's controls not shown black.
+QString describe_report(const QJsonObject& r) {
+  QStringList open;
+  for (const QJsonValue& b : r["boxes"].toArray())
+    open << QStringLiteral("box %1 [%2] \"%3\"")
+                .arg(b["n"].toInt())
+                .arg(b["buttons"].toVariant().toStringList().join("|"), b["text"].toString().replace('\n', ' ').left(120));
+  for (const char* k : {"windows", "pickers"})
+    for (const QJsonValue& w : r[k].toArray())
+      open << QStringLiteral("%1 %2 %3 [%4]")
+                  .arg(w["n"].toInt())
+                  .arg(w["class"].toString(), w["title"].toString(),
+                       w["buttons"].toVariant().toStringList().join('|').replace('\n', ' ').left(160));
+  for (const QJsonValue& c : r["panel"].toArray())
+    if (c[2].toString() != "black")
+      open << QStringLiteral("panel %1 '%2' %3").arg(c[0].toString(), c[1].toString(), c[2].toString());
+  QStringList bar;
+  for (const QJsonValue& b : r["bar"].toArray()) bar << QString::number(b.toInt());
+  return "    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") +
+         (r["busy"].toBool() ? " (busy)" : "") + " [toolbar " + bar.join(' ') + "]" +
+         (open.isEmpty() ? QString() : "\n    " + open.join("\n    "));
+}
 }  // namespace
 
 Outcome play(const Options& o, const Sequence& s, const QString& name) {
@@ -89,24 +113,7 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
     if (o.verbose) {
       const QJsonObject& r = session.last_report();
       say(QStringLiteral("%1 %2 -> %3").arg(i + 1).arg(QString::fromStdString(s.events[i]), r["did"].toString()));
-      // What is open after it: the title, the boxes with their buttons, the other windows.
-      QStringList open;
-      for (const QJsonValue& b : r["boxes"].toArray())
-        open << QStringLiteral("box %1 [%2] \"%3\"")
-                    .arg(b["n"].toInt())
-                    .arg(b["buttons"].toVariant().toStringList().join("|"), b["text"].toString().replace('\n', ' ').left(120));
-      for (const char* k : {"windows", "pickers"})
-        for (const QJsonValue& w : r[k].toArray())
-          open << w["class"].toString() + " " + w["title"].toString() + " [" +
-                      w["buttons"].toVariant().toStringList().join('|').replace('\n', ' ').left(160) + "]";
-      // The panel's controls not shown black: what waits for Program, what a rule marks.
-      for (const QJsonValue& c : r["panel"].toArray())
-        if (c[2].toString() != "black")
-          open << QStringLiteral("panel %1 '%2' %3").arg(c[0].toString(), c[1].toString(), c[2].toString());
-      QStringList bar;
-      for (const QJsonValue& b : r["bar"].toArray()) bar << QString::number(b.toInt());
-      say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") + " [toolbar " + bar.join(' ') + "]" +
-          (open.isEmpty() ? QString() : "\n    " + open.join("\n    ")));
+      say(describe_report(r));
     }
     if (!b.empty()) {
       out.broke = true;
@@ -161,6 +168,12 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
     if (!b.empty()) {
       for (const Break& x : b)
         say(QStringLiteral("seed %1 broke invariant %2 after event %3: %4").arg(seed).arg(x.invariant).arg(i + 1).arg(x.what));
+      // What stood before and after the event: a break the shrink cannot make again keeps its evidence.
+      if (!out.broke) {
+        say(QStringLiteral("  before event %1:\n").arg(i + 1) + describe_report(session.report_before_last()));
+        say(QStringLiteral("  after it (did: %1):\n").arg(session.last_report()["did"].toString()) +
+            describe_report(session.last_report()));
+      }
       if (o.keep_going && out.broke) {
         // A break that stays (a log short of an entry) is told once.
         for (const Break& x : b)

@@ -127,6 +127,7 @@ Scene Session::scene() const {
 std::vector<Break> Session::step(const std::string& event) {
   std::vector<Break> out;
   const QJsonObject before = report_;
+  report_before_ = before;
   // What every implant had taken before this event (the log is read up to now first).
   facts_.take(sim_.log());
   event_start_line_ = facts_.lines + 1;

@@ -54,6 +54,8 @@ class Session {
   std::vector<Break> step(const std::string& event);
   Scene scene() const;
   const QJsonObject& last_report() const { return report_; }
+  // The report the last event began from.
+  const QJsonObject& report_before_last() const { return report_before_; }
   // What the run reached so far.
   Coverage coverage() const;
   void count(const QString& what) { coverage_.add(what); }
@@ -172,6 +174,7 @@ class Session {
   std::unique_ptr<ReferenceRead> reference_;
   SimFacts facts_;
   QJsonObject report_;
+  QJsonObject report_before_;
   bool program_ended_ = false;  // it closed itself: started again before the next event
   int programs_ = 0;
   std::map<Identity, int> slack_;  // programmings in flight when the program was killed
