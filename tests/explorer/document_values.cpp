@@ -27,6 +27,12 @@ const std::vector<Label>& labels() {
       {"Blanking", {"blanking_button"}},
       {"Voltage", {"amplitude_button", "ventricular_amplitude_button"}},
       {"PVARP", {"pvarp_button"}},
+      // The dynamic AV delay's rows: its two rates (printed with no unit) and three delays.
+      {"Rate1", {"dynamic_rate1_button"}},
+      {"Rate2", {"dynamic_rate2_button"}},
+      {"AV1", {"dynamic_av_delay(0)"}},
+      {"AV2", {"dynamic_av_delay(1)"}},
+      {"AV3", {"dynamic_av_delay(2)"}},
       {"Rate", {"rate_bpm_button"}},
   };
   return l;
@@ -48,6 +54,8 @@ std::vector<DocumentRow> document_rows(const QString& text) {
   static const QRegularExpression value(QStringLiteral("(?<![\\w.])(\\d*\\.?\\d+)\\s*(ms|mV|V|BPM)(?![A-Za-z])"));
   // "(before the test: 0.4 ms)", over a line break too: cut out, the line break kept.
   static const QRegularExpression before_test(QStringLiteral("\\(\\s*before\\s+the\\s+test:[^)]*\\)"));
+  // The dynamic AV delay's rates are printed as bare numbers.
+  static const QRegularExpression bare(QStringLiteral("^\\s*:?\\s*(\\d+)(?![\\w.])"));
   static const QRegularExpression chamber(QStringLiteral("(?:^|[^A-Za-z])(A|V|LV) $"));
   QString cut = text;
   for (QRegularExpressionMatch m = before_test.match(cut); m.hasMatch(); m = before_test.match(cut, m.capturedStart()))
@@ -64,6 +72,10 @@ std::vector<DocumentRow> document_rows(const QString& text) {
       r.line = line;
       if (const QRegularExpressionMatch c = chamber.match(line.left(at[k].capturedStart())); c.hasMatch())
         r.chamber = c.captured(1);
+      if (r.label.startsWith(QLatin1String("Rate")) && r.label.size() == 5) {
+        if (const QRegularExpressionMatch b = bare.match(line.mid(from, to - from)); b.hasMatch())
+          r.values << b.captured(1);
+      }
       for (auto v = value.globalMatch(line.mid(from, to - from)); v.hasNext();) {
         const QRegularExpressionMatch m = v.next();
         r.values << m.captured(1) + ' ' + m.captured(2);

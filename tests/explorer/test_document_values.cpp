@@ -34,7 +34,7 @@ TEST(ExplorerDocumentValues, EveryLayoutIsReadRowByRow) {
        "        Rate2:                          116                                AV1:                          131 ms\n"
        "        Rate1:                          116                                AV3:                           84 ms\n"
        "         AV2:                          100 ms\n",
-       {{"Rate", "60 BPM"}}},
+       {{"Rate", "60 BPM"}, {"Rate2", "116"}, {"AV1", "131 ms"}, {"Rate1", "116"}, {"AV3", "84 ms"}, {"AV2", "100 ms"}}},
       {"the report, one chamber",
        "      Amplitude:                      5.0 V                      Hysteresis:                         OFF\n"
        "     Pulse Width:                    0.5 ms                      Upper Rate:                         -----\n"
@@ -89,6 +89,11 @@ TEST(ExplorerDocumentValues, ARowStandsForItsChambersControls) {
       QStringLiteral("End: V Pulse Width 0.3 ms test (before the test: 0.4 ms)"));
   ASSERT_EQ(notice.size(), 1u);
   EXPECT_EQ(explorer::controls_of(notice.front()), QStringList{"ventricular_pulse_width_button"});
+  // The dynamic AV delay's rows: each its own control.
+  DocumentRow rate2{"Rate2", {"116"}, {}};
+  EXPECT_EQ(explorer::controls_of(rate2), QStringList{"dynamic_rate2_button"});
+  DocumentRow av3{"AV3", {"84 ms"}, {}};
+  EXPECT_EQ(explorer::controls_of(av3), QStringList{"dynamic_av_delay(2)"});
   DocumentRow three{"Rate", {"60 BPM", "70 BPM"}, {}};
   EXPECT_TRUE(explorer::controls_of(three).isEmpty());
   EXPECT_EQ(explorer::leading_number(QStringLiteral(" .8 mV")), 0.8);
