@@ -2,7 +2,8 @@
 // wrote, through the real window against the simulated interface:
 //   {the toolbar's Urgent, the interface's own urgent key, that key while the program is down
 //    after a kill, the toolbar's Urgent with its reply lost (End pressed after the read, or
-//    before any read: then nothing goes out, and the read after it settles the End)}
+//    before any read: then nothing goes out, and the read after it settles the End), the
+//    interface's key with the read it starts unanswered or damaged (End before any read)}
 //   x {the amplitude tested at the urgent set's value, the rate tested at it, the rate tested at
 //      another value}
 //   x families {5, 7, 8, 10 (the steps program the implant); 12, 28 (the interface runs the test)}
@@ -59,9 +60,18 @@ namespace {
 // nothing_while_down: the program killed and started again with no urgent set meanwhile: the
 // test's value equal to an urgent set's is the test's all the same, and End gives it back.
 // toolbar_reply_lost_end_first: End pressed before the read, while the urgent set's box has left
-// the implant's values unknown.
+// the implant's values unknown. key_read_dropped, key_read_damaged: the interface's key, the read
+// it starts unanswered or answered with a damaged reply (Cancel on its box), then End before any
+// read.
 enum class Path {
-  toolbar, interface_key, key_while_down, toolbar_reply_lost, toolbar_reply_lost_end_first, nothing_while_down
+  toolbar,
+  interface_key,
+  key_while_down,
+  toolbar_reply_lost,
+  toolbar_reply_lost_end_first,
+  nothing_while_down,
+  key_read_dropped,
+  key_read_damaged
 };
 enum class Tested { amplitude_at_urgent, rate_at_urgent, rate_at_another };
 
@@ -73,6 +83,8 @@ const char* name_of(Path p) {
     case Path::toolbar_reply_lost: return "the toolbar's Urgent, its reply lost";
     case Path::toolbar_reply_lost_end_first: return "the toolbar's Urgent, its reply lost, End before a read";
     case Path::nothing_while_down: return "no urgent set, a kill";
+    case Path::key_read_dropped: return "the interface's key, its read unanswered, End before a read";
+    case Path::key_read_damaged: return "the interface's key, its read damaged, End before a read";
   }
   return "";
 }
@@ -85,6 +97,11 @@ const char* name_of(Tested t) {
   }
   return "";
 }
+
+// The read the interface's key starts lost, and End pressed before any other read.
+bool key_read_lost(Path p) { return p == Path::key_read_dropped || p == Path::key_read_damaged; }
+// End pressed while no read has said whether the implant holds the urgent set.
+bool end_before_read(Path p) { return p == Path::toolbar_reply_lost_end_first || key_read_lost(p); }
 
 int serial_of(int family) { return family == 10 ? 41500 : 4660; }
 int id_of(int family) {
@@ -104,6 +121,12 @@ const QString kEndedForUrgent = QStringLiteral("Threshold Test ended for Urgent"
 const QString kValuesGone = QStringLiteral("Threshold Test values no longer held");
 const QString kEndOk = QStringLiteral("Threshold End OK");
 const QString kProgrammed = QStringLiteral("Programming OK");
+const QString kConfirmed = QStringLiteral("Taker confirmed by the clinician");
+// The read's question whether this implant took a set no reply named the taker of.
+const std::string kTakerAsked = "No read has confirmed which pacemaker took what was sent here:";
+// The boxes of a read whose reply did not come, or came damaged.
+const std::string kReadUnanswered = "Telemetry Error";
+const std::string kReadDamaged = "Interrogation Error";
 const QString kUnknownBox = QStringLiteral(
     "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
     "programming values.\nInterrogate to read what it holds.");
@@ -257,6 +280,12 @@ QStringList entries_expected(Path path, bool dual) {
       out << kUrgentUnknown << kRead;
       if (dual) out << kValuesGone;
       break;
+    case Path::key_read_dropped:
+    case Path::key_read_damaged:
+      // The End before a read sent nothing and wrote nothing; the read finds the urgent set's
+      // values, and the clinician says this implant took the set no reply named the taker of.
+      out << kRead << kValuesGone << kConfirmed << kUrgentOk;
+      break;
     case Path::nothing_while_down:
       // The read says the test was not ended; End gives back what it left (and reads on 5..8, 10).
       out << kRead << kEndOk;
@@ -389,12 +418,13 @@ class EndUnderUrgent : public QObject {
     QTest::addColumn<Tested>("tested");
     for (int family : {5, 6, 7, 8, 10, 12, 28})
       for (Path path : {Path::toolbar, Path::interface_key, Path::key_while_down, Path::toolbar_reply_lost,
-                        Path::toolbar_reply_lost_end_first, Path::nothing_while_down})
+                        Path::toolbar_reply_lost_end_first, Path::nothing_while_down, Path::key_read_dropped,
+                        Path::key_read_damaged})
         for (Tested tested : {Tested::amplitude_at_urgent, Tested::rate_at_urgent, Tested::rate_at_another}) {
           // Family 6 (its own identification byte) for the End before a read alone.
-          if (family == 6 && path != Path::toolbar_reply_lost_end_first) continue;
+          if (family == 6 && !end_before_read(path)) continue;
           // The End before a read is offered where the End is owed: the programmed tests.
-          if (path == Path::toolbar_reply_lost_end_first && !programs(family)) continue;
+          if (end_before_read(path) && !programs(family)) continue;
           // The counter-case only where a test value equals the urgent set's.
           if (path == Path::nothing_while_down && tested == Tested::rate_at_another) continue;
           // The interface's own test leaves nothing of the row in the implant: one row a path.
@@ -506,10 +536,21 @@ class EndUnderUrgent : public QObject {
         QVERIFY(idle(a));
         break;
       case Path::interface_key:
+      case Path::key_read_dropped:
+      case Path::key_read_damaged: {
+        // The read the key starts gets no reply, or a damaged one; its box is answered Cancel.
+        const std::string read_box = path == Path::key_read_dropped ? kReadUnanswered : kReadDamaged;
+        if (key_read_lost(path)) {
+          a.box.answer(read_box, {2});
+          a.box.answer(kTakerAsked, {1});
+          QVERIFY(control(sim, path == Path::key_read_dropped ? "when 1 drop-reply" : "when 1 bad-crc"));
+        }
         QVERIFY(control(sim, "urgent-key"));
         QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x01) > 0, kLoadedWaitMs);
         QVERIFY(idle(a));
+        if (key_read_lost(path)) QCOMPARE(a.asked(read_box), 1);
         break;
+      }
       case Path::key_while_down:
       case Path::nothing_while_down: break;
     }
@@ -518,10 +559,10 @@ class EndUnderUrgent : public QObject {
     // The urgent set went in: the implant holds it (with none, still the test's value).
     const std::vector<int> holds = urgent ? power_on : on_test;
     QCOMPARE(sim_image(sim), holds);
-    if (path == Path::toolbar_reply_lost_end_first) {
-      // End with no read since the urgent set's answer was lost: the implant may hold the urgent
-      // set, and an End now would program the values before the test over it. Nothing goes out;
-      // the box says to read first.
+    if (end_before_read(path)) {
+      // End with no read since the urgent set's answer (or the read after the key) was lost: the
+      // implant may hold the urgent set, and an End now would program the values before the test
+      // over it. Nothing goes out; the box says to read first.
       const std::size_t asked = a.box.asked.size();
       QVERIFY(a.toolbar(9));
       ThresholdWindow* first = a.app().threshold_window();
@@ -539,8 +580,9 @@ class EndUnderUrgent : public QObject {
                               "test still owes it."));
     }
     // The read the clinician asks for (after the key and the toolbar's set it has run already).
-    if (down || path == Path::toolbar_reply_lost || path == Path::toolbar_reply_lost_end_first)
-      QVERIFY(a.interrogate(family, serial));
+    if (down || path == Path::toolbar_reply_lost || end_before_read(path)) QVERIFY(a.interrogate(family, serial));
+    // No reply named the key's taker: the read asks the clinician, once.
+    if (key_read_lost(path)) QCOMPARE(a.asked(kTakerAsked), 1);
     QVERIFY(idle(a));
     QVERIFY(a.settled());
     QCOMPARE(sim_image(sim), holds);
