@@ -25,6 +25,17 @@ int count_starting(const QStringList& texts, const QStringList& prefixes) {
 // letter (an age, a number) is told apart by nothing.
 constexpr int kTypedMark = 10;
 
+// What a request the implant took changed in it; empty when it changed nothing (a read, a
+// refusal). Urgent sets are told apart: an urgent call ends the questions below it.
+std::string set_taken(const SimRequest& r) {
+  if (r.programming()) return "a programming";
+  if (r.step()) return "a threshold step";
+  if (r.note == "reset confirmed: power-on set") return "a pacemaker reset";
+  if (r.note == "statistics counters cleared") return "a statistics reset";
+  if (r.note.rfind("temporary pacing on", 0) == 0) return "temporary pacing";
+  return {};
+}
+
 }  // namespace
 
 bool typed_into_kept_box(const QString& cls, const QString& field) {
@@ -57,14 +68,33 @@ std::vector<std::string> unsaved_at_close(const std::set<Identity>& read_now, co
   return {};
 }
 
-Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& received, std::size_t first_line,
+Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& received, const EventLines& lines,
                             const Identity& in_hand) {
   Identity out = was;
   for (const SimRequest& r : received) {
-    if (r.line < first_line) continue;
+    if (r.line < lines.from) continue;
     if (r.note.rfind("urgent programming: ", 0) == 0) out = r.who;
     if (r.note == "interrogation" && r.who == in_hand) out = {0, 0};
   }
+  return out;
+}
+
+std::vector<std::string> resets_of_others(Identity& confirmed_for, const std::optional<Identity>& answered,
+                                          const std::vector<SimRequest>& received, const EventLines& lines) {
+  std::vector<std::string> out;
+  const auto judge = [&](std::size_t from, std::size_t to) {
+    for (const SimRequest& r : received) {
+      if (r.line < from || r.line >= to) continue;
+      if (r.note != "statistics counters cleared" && r.note != "reset confirmed: power-on set") continue;
+      if (confirmed_for != Identity{0, 0} && r.who != confirmed_for)
+        out.push_back("the question confirming a " + std::string(r.code == 8 ? "statistics reset" : "pacemaker reset") +
+                      " was asked with " + name(confirmed_for) + " in hand; " + name(r.who) + " took it");
+      confirmed_for = {0, 0};
+    }
+  };
+  judge(lines.from, lines.first);
+  if (answered) confirmed_for = *answered;
+  judge(lines.first, std::size_t(-1));
   return out;
 }
 
@@ -111,6 +141,22 @@ std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& 
       out.push_back("the answer to \"" + q.text.left(120).toStdString() + "\" sent " + s.what + " to " + name(s.who) +
                     ", which took " + later->what + " after the question stood");
     }
+  return out;
+}
+
+std::vector<std::string> AnswerSends::after_event(const std::vector<AskedQuestion>& answered,
+                                                  const std::vector<TakenSet>& taken,
+                                                  const std::vector<SimRequest>& received, const EventLines& lines) {
+  std::vector<TakenSet> late, own;
+  for (const SimRequest& r : received) {
+    if (r.line < lines.from) continue;
+    if (const std::string what = set_taken(r); !what.empty())
+      (r.line < lines.first ? late : own).push_back({r.who, r.line, what});
+  }
+  std::vector<std::string> out = sent_over_later_sets(answered_before_, taken, late, answered_line_);
+  for (std::string& b : sent_over_later_sets(answered, taken, own, lines.first)) out.push_back(std::move(b));
+  answered_before_ = answered;
+  answered_line_ = lines.first;
   return out;
 }
 

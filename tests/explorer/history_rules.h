@@ -42,11 +42,20 @@ std::vector<std::string> unsaved_at_close(const std::set<Identity>& read_now, co
                                           const std::map<Identity, ImplantNow>& now);
 
 // 2: the implant the last addressed urgent set went to while another is in hand, after the
-// requests of one event (`received`, those from line `first_line` on, in the order the interface
-// took them): a whole read of the implant in hand after it (`in_hand`) takes it back in hand, one
-// before it does not. {0, 0}: none.
-Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& received, std::size_t first_line,
+// requests the checks of one event judge (`received`, in `lines`, in the order the interface took
+// them; those that came before the event began too, as no event judged them): a whole read of the
+// implant in hand after it (`in_hand`) takes it back in hand, one before it does not. {0, 0}: none.
+Identity urgent_out_of_hand(const Identity& was, const std::vector<SimRequest>& received, const EventLines& lines,
                             const Identity& in_hand);
+
+// 14: a reset an implant took (`received`, in `lines`) reaches only the implant in hand when the
+// question confirming it was asked. `confirmed_for`: that implant, for the last question answered
+// whose reset has not come ({0, 0}: none); `answered`: the implant of a question answered in this
+// event. A reset that came before the event began came before its answer: it is judged by the
+// question answered before (its reset may reach the log only after that event's report). Returns
+// what breaks; leaves `confirmed_for` as the event leaves it.
+std::vector<std::string> resets_of_others(Identity& confirmed_for, const std::optional<Identity>& answered,
+                                          const std::vector<SimRequest>& received, const EventLines& lines);
 
 // 17: whether the recordings are watched (none may grow unless a question names its implant)
 // after the requests of one event (`received`, those from line `first_line` on, in the interface's
@@ -100,6 +109,22 @@ struct TakenSet {
 std::vector<std::string> sent_over_later_sets(const std::vector<AskedQuestion>& answered,
                                               const std::vector<TakenSet>& taken, const std::vector<TakenSet>& sent,
                                               std::size_t answer_line);
+
+// 22 across events: the sets that went out on the questions answered in one event. A set the log
+// took after that event's report, before the next began, went out on those answers (a command the
+// answer started, its request late in the log) and is judged with them; a set in a later event is
+// that event's own (the clinician may have programmed anew since), judged only with its answers.
+class AnswerSends {
+ public:
+  // After an event (`lines`) that answered the questions `answered`; `taken`: every set the
+  // implants took so far; `received`: the requests the log took so far. What breaks.
+  std::vector<std::string> after_event(const std::vector<AskedQuestion>& answered, const std::vector<TakenSet>& taken,
+                                       const std::vector<SimRequest>& received, const EventLines& lines);
+
+ private:
+  std::vector<AskedQuestion> answered_before_;  // in the event before
+  std::size_t answered_line_ = 0;               // that event's first line
+};
 
 // 4 (ended by a set): a question whose Yes would send ends unanswered once an implant took a set
 // after it stood (the interface's urgent key, heard while it stood): an answer given after it

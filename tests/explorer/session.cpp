@@ -136,6 +136,7 @@ std::vector<Break> Session::step(const std::string& event) {
   Moment m;
   m.event = event;
   m.first_line = event_start_line_;
+  m.lines = {checked_to_ + 1, event_start_line_};
   m.end_owed_before = ends_owed();
   m.started_ms = QDateTime::currentMSecsSinceEpoch();
   m.log_mark = sim_.log().size();
@@ -180,6 +181,7 @@ std::vector<Break> Session::step(const std::string& event) {
   const auto was = m.accepted_before.find(now_in_hand);
   const Accepted before_accepted = was == m.accepted_before.end() ? Accepted{} : was->second;
   std::vector<Break> found = check(m, before, after, before_accepted);
+  checked_to_ = facts_.lines;
   out.insert(out.end(), found.begin(), found.end());
   return out;
 }

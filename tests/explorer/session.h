@@ -74,6 +74,7 @@ class Session {
     std::set<QString> owed_before;
     std::set<Identity> end_owed_before;  // implants whose Owed file held an End
     std::size_t first_line = 0;          // the simulator log's first line of this event
+    EventLines lines;                    // ... and the lines no check judged before it
     bool program_runs = false;           // an earlier event's Program press still ran as this began
     std::set<Identity> tested_before;    // implants holding a step's values, as the ledger had it
   };
@@ -196,12 +197,14 @@ class Session {
   std::map<Identity, std::string> left_by_change_;
   // Where the simulator's log stood when this event began, and whether the last report was idle.
   std::size_t event_start_line_ = 0;
+  std::size_t checked_to_ = 0;  // the log's last line the checks after an event judged
   std::vector<std::size_t> event_starts_;  // every event's first line, in order
   bool idle_before_ = true;
   // A confirmation question standing (its box number) and the implant in hand when it came; the
   // implant of the last one answered, until the change it confirmed is taken.
   std::map<int, Identity> confirmation_for_;
   Identity confirmed_for_{0, 0};
+  AnswerSends answer_sends_;
   // The clinician's Yes to a box about an urgent set naming a serial number.
   std::map<int, int> urgent_yes_by_serial_;
   // Typed patient data not saved, by the implant its window was opened for.

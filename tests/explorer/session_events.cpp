@@ -254,7 +254,7 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   ended_now_.clear();
   // In the order the interface took them: a read of the implant in hand after the set takes it
   // back in hand, one before it does not.
-  last_urgent_to_ = urgent_out_of_hand(last_urgent_to_, facts_.received, m.first_line, in_hand);
+  last_urgent_to_ = urgent_out_of_hand(last_urgent_to_, facts_.received, m.lines, in_hand);
   for (const auto& [id, a] : facts_.accepted) {
     const Accepted was = m.accepted_before.count(id) ? m.accepted_before.at(id) : Accepted{};
     const int programmings = a.programming - was.programming;

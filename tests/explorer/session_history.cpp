@@ -21,17 +21,6 @@ Identity identity_of(const QString& opened_for) {
   return {opened_for.section('/', 0, 0).toInt(), opened_for.section('/', 1, 1).toInt()};
 }
 
-// What a request the implant took changed in it; empty when it changed nothing (a read, a
-// refusal). Urgent sets are told apart: an urgent call ends the questions below it.
-std::string set_taken(const SimRequest& r) {
-  if (r.programming()) return "a programming";
-  if (r.step()) return "a threshold step";
-  if (r.note == "reset confirmed: power-on set") return "a pacemaker reset";
-  if (r.note == "statistics counters cleared") return "a statistics reset";
-  if (r.note.rfind("temporary pacing on", 0) == 0) return "temporary pacing";
-  return {};
-}
-
 }  // namespace
 
 // The PDF files saved or printed in the scratch folder since the event began.
@@ -76,14 +65,8 @@ void Session::check_answers_after_sets(const Moment& m, const QJsonObject& after
     if (!restarted) answered.push_back(it->second);
     it = questions_.erase(it);
   }
-  if (!answered.empty()) {
-    std::vector<TakenSet> sent;
-    for (const SimRequest& r : facts_.received)
-      if (r.line >= m.first_line)
-        if (const std::string what = set_taken(r); !what.empty()) sent.push_back({r.who, r.line, what});
-    for (const std::string& b : sent_over_later_sets(answered, later_sets(), sent, m.first_line))
-      out.push_back({22, QString::fromStdString(b)});
-  }
+  for (const std::string& b : answer_sends_.after_event(answered, later_sets(), facts_.received, m.lines))
+    out.push_back({22, QString::fromStdString(b)});
   // A question seen first now stood by the log's last line (a set after it came after it).
   for (const QJsonValue& b : after["boxes"].toArray())
     if (b["buttons"].toArray().size() >= 2 && !questions_.count(b["n"].toInt()) && !restarted)

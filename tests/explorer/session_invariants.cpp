@@ -64,27 +64,21 @@ void Session::check_confirmations(const Moment& m, const QJsonObject& before, co
                                   std::vector<Break>& out) {
   (void)before;
   const std::set<int> now = box_numbers(after);
+  std::optional<Identity> answered;
   for (auto it = confirmation_for_.begin(); it != confirmation_for_.end();) {
     if (now.count(it->first) && !after["exited"].toBool()) {
       ++it;
       continue;
     }
     coverage_.add("confirmations answered");
-    confirmed_for_ = it->second;
+    answered = it->second;
     it = confirmation_for_.erase(it);
   }
   for (const QJsonValue& b : after["boxes"].toArray())
     if (is_confirmation(b["text"].toString()) && !confirmation_for_.count(b["n"].toInt()))
       confirmation_for_[b["n"].toInt()] = in_hand_of(after);
-  for (const SimRequest& r : facts_.received) {
-    if (r.line < m.first_line) continue;
-    if (r.note != "statistics counters cleared" && r.note != "reset confirmed: power-on set") continue;
-    if (confirmed_for_ != Identity{0, 0} && r.who != confirmed_for_)
-      out.push_back({14, QStringLiteral("the question confirming a %1 was asked with %2 in hand; %3 took it")
-                             .arg(r.code == 8 ? "statistics reset" : "pacemaker reset", name_of(confirmed_for_),
-                                  name_of(r.who))});
-    confirmed_for_ = {0, 0};
-  }
+  for (const std::string& b : resets_of_others(confirmed_for_, answered, facts_.received, m.lines))
+    out.push_back({14, QString::fromStdString(b)});
 }
 
 // 16: typed patient data is never dropped at the close without a question that names its
@@ -208,7 +202,7 @@ void Session::check_reply_not_lost(const Moment& m, const QJsonObject& before, c
   if (!facts_.device || !streaming_ || facts_.received.empty()) return;
   // The last request the program sent (in this event or before, its box still standing): its
   // reply went out whole and in time, and nothing since cut the interface off.
-  const SimRequest* last = facts_.reply_told_lost(sim_.log(), m.first_line);
+  const SimRequest* last = facts_.reply_told_lost(sim_.log(), m.lines);
   if (!last) return;
   out.push_back({19, QStringLiteral("the reply to the last request (code %1) went out whole and in time, yet the "
                                     "program %2")

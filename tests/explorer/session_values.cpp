@@ -102,7 +102,10 @@ void Session::check_unread_kept(const Moment& m, const QJsonObject& before, std:
       in_hand_of(before) != id)
     return;
   // The program knew the image it sent over: a whole read of it came back before the event's
-  // first programming (a read after it, in the same event, came too late).
+  // first programming (a read after it, in the same event, came too late). A read between the
+  // events counts too. Only this event's programmings are looked at: the image compared is the
+  // one this event began with, and the values chosen are this event's; one the log took before
+  // the event began is already in that image.
   std::size_t first_programming = 0;
   for (const SimRequest& r : facts_.received)
     if (r.line >= m.first_line && r.who == id && r.programming() && !first_programming) first_programming = r.line;

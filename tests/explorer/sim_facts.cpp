@@ -106,11 +106,11 @@ UnknownToProgram SimFacts::unknown_at_kill(std::size_t event_start, bool idle_be
   return u;
 }
 
-const SimRequest* SimFacts::reply_told_lost(const std::string& log, std::size_t first_line) const {
+const SimRequest* SimFacts::reply_told_lost(const std::string& log, const EventLines& lines) const {
   if (received.empty()) return nullptr;
   const SimRequest& last = received.back();
   if (!last.replied || !last.whole || !last.out || last.late) return nullptr;
-  if (port_closed_line > last.line && port_closed_line < first_line) return nullptr;
+  if (port_closed_line > last.line && port_closed_line < lines.from) return nullptr;
   for (const char* cut : {"control: stream stop", "control: hold", "control: link-trouble", "control: vanish",
                           "device closed", "control: reappear"})
     if (log.find(cut, last.at) != std::string::npos) return nullptr;

@@ -50,6 +50,15 @@ struct SimRequest {
   bool refused_as_another() const { return note.find("addressed to another implant") != std::string::npos; }
 };
 
+// The log lines the checks after one event judge. A line the log took after the last event's
+// report and before this event began (a reply that came late, a timer, a read the program made by
+// itself) is no event's own: it is judged here, once, with the lines from `from` on; what is about
+// this event alone takes the lines from `first` on.
+struct EventLines {
+  std::size_t from = 1;   // the first line no earlier check judged
+  std::size_t first = 1;  // the event's own first line
+};
+
 // The interface's own urgent set (its key, or the result it reports), and the event that tells it.
 struct SimUrgentEvent {
   Identity who{0, 0};
@@ -115,11 +124,12 @@ class SimFacts {
   std::size_t client_opened_line = 0;
 
   // The last request, when its reply went out whole and in time and nothing cut the interface
-  // off since: a lost link the program tells in the event that began at line `first_line` would
-  // be that reply taken for one. Null when its port was closed after that request, before the
-  // event began (a lost link told earlier, the stream stopped): what it tells then is of that
-  // closed port, and no request has gone out since.
-  const SimRequest* reply_told_lost(const std::string& log, std::size_t first_line) const;
+  // off since: a lost link the program tells in an event (its lines: `lines`) would be that reply
+  // taken for one. Null when its port was closed after that request and an earlier check saw it
+  // closed (a lost link told earlier, the stream stopped): what it tells then is of that closed
+  // port, and no request has gone out since. A port the program closed by itself after the last
+  // report is this event's to judge: no check saw it.
+  const SimRequest* reply_told_lost(const std::string& log, const EventLines& lines) const;
 
   // What a program killed once the log had `kill_line` lines could not have known of, among what
   // came since the last call: a change acted on whose reply never went out whole before the kill,

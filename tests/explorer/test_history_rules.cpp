@@ -252,7 +252,10 @@ TEST(ExplorerHistoryRules, OnlyTextTypedIntoAKeptBoxIsPatientDataToAskAbout) {
 
 // The implant the last addressed urgent set went to stays out of hand until the implant in hand
 // is read after it: the order is the interface's, not the implants' (28/4660's set, then a read of
-// 12/100 in hand, broke invariant 2 when the implants were gone through in their own order).
+// 12/100 in hand, broke invariant 2 when the implants were gone through in their own order). A
+// request the log took after an event's report, before the next event began, is judged once, in
+// the next event's check: a read of the implant in hand there takes it back in hand, a set there
+// takes it out.
 TEST(ExplorerHistoryRules, AReadAfterTheUrgentSetTakesTheImplantInHandBack) {
   const auto request = [](const Identity& who, std::size_t line, const char* note) {
     explorer::SimRequest r;
@@ -261,16 +264,122 @@ TEST(ExplorerHistoryRules, AReadAfterTheUrgentSetTakesTheImplantInHandBack) {
     r.note = note;
     return r;
   };
-  const std::vector<explorer::SimRequest> set_then_read{request(kA, 10, "urgent programming: 25 bytes stored"),
-                                                        request(kB, 12, "interrogation")};
-  EXPECT_EQ(explorer::urgent_out_of_hand({0, 0}, set_then_read, 1, kB), (Identity{0, 0}));
-  const std::vector<explorer::SimRequest> read_then_set{request(kB, 10, "interrogation"),
-                                                        request(kA, 12, "urgent programming: 25 bytes stored")};
-  EXPECT_EQ(explorer::urgent_out_of_hand({0, 0}, read_then_set, 1, kB), kA);
-  // An unaddressed set names no implant; requests before the event are not this event's.
-  const std::vector<explorer::SimRequest> unaddressed{request(kA, 10, "urgent programming (unaddressed): power-on set")};
-  EXPECT_EQ(explorer::urgent_out_of_hand(kA, unaddressed, 11, kB), kA);
-  EXPECT_EQ(explorer::urgent_out_of_hand({0, 0}, unaddressed, 1, kB), (Identity{0, 0}));
+  const char* kSet = "urgent programming: 25 bytes stored";
+  const char* kUnaddressed = "urgent programming (unaddressed): power-on set";
+  struct Case {
+    const char* name;
+    Identity was;
+    std::vector<explorer::SimRequest> log;
+    explorer::EventLines lines;  // judged from `from`; the event began at `first`
+    Identity out;
+  };
+  const Case cases[] = {
+      {"the set, then a read of the one in hand", {0, 0}, {request(kA, 10, kSet), request(kB, 12, "interrogation")},
+       {1, 1}, {0, 0}},
+      {"a read, then the set", {0, 0}, {request(kB, 10, "interrogation"), request(kA, 12, kSet)}, {1, 1}, kA},
+      {"an unaddressed set names no implant", {0, 0}, {request(kA, 10, kUnaddressed)}, {1, 1}, {0, 0}},
+      {"a request an earlier check judged is not judged again", kA,
+       {request(kB, 8, "interrogation"), request(kA, 10, kSet)}, {11, 11}, kA},
+      {"the read of the one in hand after the last report", kA,
+       {request(kA, 10, kSet), request(kB, 14, "interrogation")}, {12, 16}, {0, 0}},
+      {"a set to another after the last report", {0, 0}, {request(kA, 14, kSet)}, {12, 16}, kA},
+      {"a read of another after the last report", kA, {request(kA, 14, "interrogation")}, {12, 16}, kA},
+  };
+  for (const Case& c : cases) EXPECT_EQ(explorer::urgent_out_of_hand(c.was, c.log, c.lines, kB), c.out) << c.name;
+}
+
+// 14: a reset reaches only the implant in hand when its question was asked. A reset the log took
+// after the report of the event that answered, before the next event began, is judged with that
+// answer, once; one an earlier check judged is not judged again, and never by a question answered
+// after it.
+TEST(ExplorerHistoryRules, AResetReachesOnlyTheImplantItsQuestionWasAskedWith) {
+  const auto reset = [](const Identity& who, std::size_t line, bool statistics) {
+    explorer::SimRequest r;
+    r.who = who;
+    r.line = line;
+    r.code = statistics ? 8 : 9;
+    r.note = statistics ? "statistics counters cleared" : "reset confirmed: power-on set";
+    return r;
+  };
+  const Identity kNone{0, 0};
+  struct Case {
+    const char* name;
+    Identity confirmed_for;
+    std::optional<Identity> answered;
+    std::vector<explorer::SimRequest> log;
+    explorer::EventLines lines;
+    std::size_t breaks;
+    Identity confirmed_after;
+  };
+  const Case cases[] = {
+      {"answered, its implant took it", kNone, kA, {reset(kA, 14, true)}, {12, 12}, 0, kNone},
+      {"answered, another took it", kNone, kA, {reset(kB, 14, true)}, {12, 12}, 1, kNone},
+      {"answered, nothing taken yet", kNone, kA, {}, {12, 12}, 0, kA},
+      {"answered before, another took it after that report", kA, std::nullopt, {reset(kB, 13, false)}, {12, 15}, 1,
+       kNone},
+      {"answered before, taken after that report, then a reset no question confirmed", kA, std::nullopt,
+       {reset(kA, 13, true), reset(kB, 16, true)}, {12, 15}, 0, kNone},
+      {"answered before, taken after that report, then another answered", kA, kB, {reset(kA, 13, true)}, {12, 15},
+       0, kB},
+      {"answered before, taken after that report, another answered and taken", kA, kB,
+       {reset(kA, 13, true), reset(kB, 16, false)}, {12, 15}, 0, kNone},
+      {"a reset an earlier check judged", kA, std::nullopt, {reset(kB, 10, true)}, {12, 12}, 0, kA},
+  };
+  for (const Case& c : cases) {
+    Identity confirmed = c.confirmed_for;
+    EXPECT_EQ(explorer::resets_of_others(confirmed, c.answered, c.log, c.lines).size(), c.breaks) << c.name;
+    EXPECT_EQ(confirmed, c.confirmed_after) << c.name;
+  }
+}
+
+// 22 across events: what the answer sent may reach the log after the report of the event that
+// answered; it is judged with that answer in the next check. A set in the next event is that
+// event's own.
+TEST(ExplorerHistoryRules, WhatAnAnswerSentAfterItsReportIsJudgedWithIt) {
+  const auto request = [](const Identity& who, std::size_t line, const char* note) {
+    explorer::SimRequest r;
+    r.who = who;
+    r.line = line;
+    r.note = note;
+    return r;
+  };
+  // The question stood by line 10; the implant took an urgent set at 11; the answer came in the
+  // event that began at line 12, judged with the log taken to line 14.
+  const explorer::AskedQuestion question{3, "Program the changes?", 10};
+  const std::vector<explorer::TakenSet> urgent{{kA, 11, "an urgent set"}};
+  struct Event {
+    explorer::EventLines lines;
+    std::size_t taken;  // the log's last line when its checks ran
+    bool answers;
+  };
+  const std::vector<Event> events{{{12, 12}, 14, true}, {{15, 18}, 20, false}};
+  struct Case {
+    const char* name;
+    std::vector<explorer::TakenSet> taken;
+    std::vector<explorer::SimRequest> log;
+    std::vector<std::size_t> breaks;  // after each event
+  };
+  const Case cases[] = {
+      {"sent in the answering event", urgent, {request(kA, 13, "programming: 11 bytes stored")}, {1, 0}},
+      {"sent after its report", urgent, {request(kA, 16, "programming: 11 bytes stored")}, {0, 1}},
+      {"a reset sent after its report", urgent, {request(kA, 17, "statistics counters cleared")}, {0, 1}},
+      {"a programming in the next event", urgent, {request(kA, 19, "programming: 11 bytes stored")}, {0, 0}},
+      {"sent to another after its report", urgent, {request(kB, 16, "programming: 11 bytes stored")}, {0, 0}},
+      {"no set since the question", {}, {request(kA, 16, "programming: 11 bytes stored")}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    explorer::AnswerSends sends;
+    std::vector<std::size_t> breaks;
+    for (const Event& e : events) {
+      std::vector<explorer::SimRequest> log;
+      for (const explorer::SimRequest& r : c.log)
+        if (r.line <= e.taken) log.push_back(r);
+      std::vector<explorer::AskedQuestion> answered;
+      if (e.answers) answered.push_back(question);
+      breaks.push_back(sends.after_event(answered, c.taken, log, e.lines).size());
+    }
+    EXPECT_EQ(breaks, c.breaks) << c.name;
+  }
 }
 
 // 17: the recordings are watched from a refusal as another implant's (or another one named under

@@ -318,8 +318,9 @@ TEST(ExplorerSimFacts, OnlyIdentificationsRightAroundAnUnaddressedSetAreEvidence
 }
 
 // Invariant 19 judges the last request's whole, timely reply against a lost link the program
-// tells: never once the program had closed its port after that reply, before the event began
+// tells: never once the program had closed its port after that reply and an earlier check saw it
 // (its own lost-link exit with the stream stopped, then Interrogate pressed on the closed port).
+// A port the program closed by itself after the last report, before the event, no check saw.
 TEST(ExplorerSimFacts, AReplyIsJudgedForALostLinkOnlyOnThePortItCameOn) {
   const std::string read = "08:00:01.000 rx 01 0D 27 : interrogation\n"             // line 2
                            "08:00:01.000 reply 04 12 01 0D 00 64 FF\n"              // 3
@@ -333,26 +334,27 @@ TEST(ExplorerSimFacts, AReplyIsJudgedForALostLinkOnlyOnThePortItCameOn) {
   struct Case {
     const char* name;
     std::string log;         // after the start line (line 1)
-    std::size_t first_line;  // the event's first line
-    int judged_line;         // the request judged (0: none)
+    explorer::EventLines lines;  // judged from `from` on; the event's own from `first`
+    int judged_line;             // the request judged (0: none)
   };
   const Case cases[] = {
-      {"the reply, then a lost link in the next event", read, 5, 2},
-      {"the port closed inside the event", read + closed, 5, 2},
-      {"the port closed an event before, nothing sent since", read + closed, 6, 0},
-      {"a failed search between", read + closed + search, 8, 0},
-      {"a read sent on the port opened again", read + closed + search + again, 8, 8},
-      {"the stream stopped after it", read + "08:00:02.000 control: stream stop\n", 6, 0},
+      {"the reply, then a lost link in the next event", read, {5, 5}, 2},
+      {"the port closed inside the event", read + closed, {5, 5}, 2},
+      {"the port closed an event before, nothing sent since", read + closed, {6, 6}, 0},
+      {"the port closed after the last report, before the event", read + closed, {5, 6}, 2},
+      {"a failed search between", read + closed + search, {8, 8}, 0},
+      {"a read sent on the port opened again", read + closed + search + again, {8, 8}, 8},
+      {"the stream stopped after it", read + "08:00:02.000 control: stream stop\n", {6, 6}, 0},
       {"a spoiled reply", "08:00:01.000 rx 01 0D 27 : interrogation\n"
                           "08:00:01.000 reply 04 12 01 0D 00 64 FF (CRC spoiled on request)\n"
                           "08:00:01.050 reply to request 01 on the wire\n",
-       5, 0},
+       {5, 5}, 0},
   };
   for (const Case& c : cases) {
     SimFacts f;
     const std::string log = kStart + c.log;
     f.take(log);
-    const explorer::SimRequest* judged = f.reply_told_lost(log, c.first_line);
+    const explorer::SimRequest* judged = f.reply_told_lost(log, c.lines);
     EXPECT_EQ(judged ? int(judged->line) : 0, c.judged_line) << c.name;
   }
 }
