@@ -43,6 +43,15 @@ const QString kTestReplaced = QStringLiteral("Threshold Test replaced by Urgent"
 const QString kTestValuesGone = QStringLiteral("Threshold Test values no longer held");
 const QString kTestEnded = QStringLiteral("Threshold Test ended for Urgent");
 const QString kTakerAsked = QStringLiteral("No read has confirmed which pacemaker took what was sent here");
+const QString kLinkLost = QStringLiteral("Interface connection lost, please check connection");
+const QString kMarkerError = QStringLiteral("Marker Mode Error");
+const QString kMarkerOff = QStringLiteral("Marker Off OK");
+
+// What meets the urgent call's switch-off of the marker stream.
+const QString kSwitchOffSpoiled = QStringLiteral("switch-off answer spoiled");
+const QString kSwitchOffLost = QStringLiteral("switch-off reply lost");
+const QString kSwitchOffRefused = QStringLiteral("switch-off refused");
+const QString kGoneOnSwitchOff = QStringLiteral("interface gone on the switch-off");
 
 // The urgent entries owed, by their texts.
 QStringList owed_urgent() {
@@ -125,9 +134,14 @@ class UrgentFirst : public QObject {
              (why = "no view", false);
     }
     if (state == u"marker stream") {
-      // The stream on; the answer to the next request (the urgent call's switch-off) damaged.
+      // The stream on; the next request, the urgent call's switch-off, meets the row's fault.
+      const std::map<QString, std::string> arm = {{kSwitchOffSpoiled, "bad-crc"},
+                                                  {kSwitchOffLost, "drop-reply-to 24"},
+                                                  {kSwitchOffRefused, "refuse-next 24 7"},
+                                                  {kGoneOnSwitchOff, "vanish-after 24"}};
+      if (!arm.count(fault)) return why = "unknown fault", false;
       if (!a.marker(true)) return why = "no marker stream", false;
-      return e2e::control(a.sim(), "bad-crc") || (why = "sim", false);
+      return e2e::control(a.sim(), arm.at(fault)) || (why = "sim", false);
     }
     if (state == u"ECG recording") {
       e2e::accept_next_input_box();
@@ -142,7 +156,9 @@ class UrgentFirst : public QObject {
 
   // {idle, temporary pacing (12, 30), a threshold test (28, 5), a Retry box, a command waiting
   // for its reply, another implant's log viewed, an ECG recording} x {Urgent by its button, the
-  // interface's urgent key}; the marker stream on (28, 5), by the button.
+  // interface's urgent key}; the marker stream on (28, 5), by the button, its switch-off answered
+  // with a damaged reply, not answered, refused, or the interface unplugged as it acted on it (the
+  // link-lost box's Retry, once it is plugged back in, sends the urgent set).
   void urgentComesFirst_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<QString>("state");
@@ -153,8 +169,12 @@ class UrgentFirst : public QObject {
         {28, "threshold test"}, {5, "threshold test"},             {28, "Retry box"},
         {28, "waiting for a reply"}, {28, "another implant's log viewed"}, {28, "ECG recording"},
         {12, "temporary pacing", "end refused"}, {28, "waiting for a reply", "reply lost"},
-        // The stream's switch-off, sent first, answered with a damaged reply: no Retry box.
-        {28, "marker stream", "switch-off answer spoiled"}, {5, "marker stream", "switch-off answer spoiled"},
+        // The stream's switch-off, sent first: answered with a damaged reply, not answered,
+        // refused, or the interface unplugged once it has acted on it.
+        {28, "marker stream", kSwitchOffSpoiled}, {5, "marker stream", kSwitchOffSpoiled},
+        {28, "marker stream", kSwitchOffLost},    {5, "marker stream", kSwitchOffLost},
+        {28, "marker stream", kSwitchOffRefused}, {5, "marker stream", kSwitchOffRefused},
+        {28, "marker stream", kGoneOnSwitchOff},  {5, "marker stream", kGoneOnSwitchOff},
         // Nothing read since start-up.
         {28, "before any read"}, {12, "before any read"}};
     for (const Row& r : rows)
@@ -176,7 +196,12 @@ class UrgentFirst : public QObject {
     QTemporaryDir data;
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    AppOnSim a(family, kA, /*real_boxes=*/true);
+    // An interface that keeps its name when it is unplugged and plugged back in.
+    sim::Options options = options_for(family, kA);
+    options.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(options, false);
+    AppOnSim a(sim, /*real_boxes=*/true);
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(options.link_path));
     std::vector<int> power_on = e2e::sim_image(a.sim());
     QString under, why;
     std::function<void()> hold;
@@ -197,6 +222,8 @@ class UrgentFirst : public QObject {
     watch.setInterval(5);
     // The interface's set heard while the state held the exchange: the read after it waited.
     const bool read_held = key && bool(hold);
+    // The interface unplugged: plugged back in while the link-lost box stands, then its Retry.
+    bool replugged = false, retried = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       // Urgent while the state holds the exchange (once).
       if (!asked && held && held()) urgent();
@@ -206,6 +233,16 @@ class UrgentFirst : public QObject {
         QPointer<MessageBoxDialog> q = box.current();
         QTimer::singleShot(0, q, [q] {
           if (q && q->isVisible()) q->press_second();
+        });
+      }
+      if (!retried && box.visible() && box.current()->text_label()->text().startsWith(kLinkLost)) {
+        if (!replugged) a.sim().command("reappear");
+        replugged = true;
+        if (a.sim().log_text().find("control: reappear") == std::string::npos) return;
+        retried = true;
+        QPointer<MessageBoxDialog> q = box.current();
+        QTimer::singleShot(0, q, [q] {
+          if (q && q->isVisible()) q->press_first();
         });
       }
     });
@@ -290,8 +327,20 @@ class UrgentFirst : public QObject {
                           "Temporary pacing could not be ended: the end was refused, and the implant may "
                           "still pace at the temporary rate. Put the wand over the pacemaker, open "
                           "Temporary pacing and press Cancel to send the end again.")});
+    else if (fault == kGoneOnSwitchOff)
+      QCOMPARE(boxes, QStringList{kLinkLost});
     else
       QCOMPARE(boxes, QStringList{});
+    if (state == u"marker stream") {
+      // A switch-off without a whole answer leaves its error entry; a refused one is an end of
+      // the stream as the program counts it. The stream stays off.
+      const bool refused = fault == kSwitchOffRefused;
+      std::map<QString, int> errors = entries_by_implant(kMarkerError), offs = entries_by_implant(kMarkerOff);
+      QCOMPARE(errors[under], refused ? 0 : 1);
+      QCOMPARE(offs[under], refused ? 1 : 0);
+      QCOMPARE(errors.size() + offs.size(), std::size_t(2));  // none under another implant
+      QVERIFY(!a.st().marker_on);
+    }
     qunsetenv("XDG_DATA_HOME");
   }
 

@@ -1,8 +1,9 @@
 // An urgent press that meets a lost link is either on the wire or told as not made, through the
 // real main window against the simulated interface: the interface is unplugged right after it
 // has acted on the question which implant is under the wand (nothing of the set went out) or on
-// the urgent set itself (its answer never came), and the link-lost box is answered with Retry
-// once the interface is plugged back in, or with Cancel. Retry sends the press again, aimed
+// the urgent set itself (its answer never came), or, with the marker stream on, just before the
+// press (the switch-off the urgent call sends first cannot go out); the link-lost box is answered
+// with Retry once the interface is plugged back in, or with Cancel. Retry sends the press again, aimed
 // afresh: it asks again which implant is under the wand, which may be another one now.
 // A set whose answer the lost link took is in no implant's log: nothing after it says which
 // implant took it, so it stays owed as not confirmed, on disk, and the read after Retry asks
@@ -80,7 +81,7 @@ OwedUrgent owed_urgent() {
   return out;
 }
 
-enum class LostOn { Identification, Set };
+enum class LostOn { MarkerSwitchOff, Identification, Set };
 enum class Answer { RetrySame, RetryAnother, Cancel };
 
 // An interface that keeps one name while it is unplugged and plugged back in, with the program
@@ -112,17 +113,21 @@ class UrgentLinkLost : public QObject {
   Q_OBJECT
 
  private slots:
-  // {family in hand: 12 (an addressed set), 28 (the unaddressed one)} x {the link lost on the
-  // identification, on the set} x {Retry with the same implant under the wand, Retry with an
-  // implant of the other family put there while unplugged, Cancel}.
+  // {family in hand: 12 (an addressed set), 28 (the unaddressed one)} x {the link lost before the
+  // marker stream's switch-off, on the identification, on the set} x {Retry with the same implant
+  // under the wand, Retry with an implant of the other family put there while unplugged, Cancel}.
+  // One press, one link-lost box: the switch-off the urgent call makes leaves the lost link to it.
   void aPressIsSentOrToldNotMade_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<LostOn>("lost_on");
     QTest::addColumn<Answer>("answer");
     for (int family : {12, 28})
-      for (LostOn on : {LostOn::Identification, LostOn::Set})
+      for (LostOn on : {LostOn::MarkerSwitchOff, LostOn::Identification, LostOn::Set})
         for (Answer a : {Answer::RetrySame, Answer::RetryAnother, Answer::Cancel})
-          QTest::addRow("%d, lost on the %s, %s", family, on == LostOn::Set ? "set" : "identification",
+          QTest::addRow("%d, lost %s, %s", family,
+                        on == LostOn::Set              ? "on the set"
+                        : on == LostOn::Identification ? "on the identification"
+                                                       : "before the marker stream's switch-off",
                         a == Answer::Cancel ? "Cancel" : a == Answer::RetrySame ? "Retry" : "Retry over another implant")
               << family << on << a;
   }
@@ -153,9 +158,17 @@ class UrgentLinkLost : public QObject {
     };
     const std::size_t frames_from = received(sim.log_text()).frames.size();
     const std::size_t boxes_from = a.box.asked.size();
-    QVERIFY(control(sim, lost_on == LostOn::Set ? "vanish-after 11" : "vanish-after 2"));
+    if (lost_on == LostOn::MarkerSwitchOff) {
+      // The stream on, the interface unplugged; Urgent before the program has missed the stream.
+      QVERIFY(a.marker(true));
+      QVERIFY(control(sim, "vanish"));
+      QVERIFY(a.st().marker_on);
+    } else {
+      QVERIFY(control(sim, lost_on == LostOn::Set ? "vanish-after 11" : "vanish-after 2"));
+    }
     QVERIFY(a.toolbar(12));
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1 && !a.st().command_running &&
+    // However many boxes: the whole list is compared below.
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) >= 1 && !a.st().command_running &&
                                  !a.st().urgent_waits,
                              kLoadedWaitMs);
     QVERIFY(retry ? a.settled() : loop_turns());
@@ -177,7 +190,8 @@ class UrgentLinkLost : public QObject {
     // implant that took it) and the read.
     const QStringList frames =
         frames_since(received(sim.log_text()), frames_from, 1).filter(QRegularExpression("^(01|02|0B)$"));
-    QStringList sent{QStringLiteral("02")};
+    QStringList sent;
+    if (lost_on != LostOn::MarkerSwitchOff) sent << QStringLiteral("02");
     if (lost_on == LostOn::Set) sent << QStringLiteral("0B");
     if (retry) sent << "02" << "0B" << "02" << "01";
     QCOMPARE(frames.mid(0, sent.size()), sent);

@@ -35,6 +35,7 @@
 #include "link/owed_pacing_end.h"
 #include "link/owed_urgent_entries.h"
 #include "link/urgent_first.h"
+#include "link/urgent_marker_off.h"
 #include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
 #include "logs/family_log.h"
@@ -1328,9 +1329,10 @@ void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
 }
 
 void ProgrammerApp::toggle_marker() {
-  if (tbmark_click(st_, link_, logs_->writer, *marker_fx_, *ecg_files_) ==
-      MarkerToggleResult::LinkLost)
-    supervisor_->link_lost_exit();
+  const MarkerToggleResult r = tbmark_click(st_, link_, logs_->writer, *marker_fx_, *ecg_files_);
+  // The urgent call's switch-off leaves a lost link to the urgent call, which meets it at once
+  // and has its own box for it: one box for the press, and a Cancel there tells it not sent.
+  if (r == MarkerToggleResult::LinkLost && !UrgentMarkerOff::active()) supervisor_->link_lost_exit();
 }
 
 void ProgrammerApp::show_statistics() {
