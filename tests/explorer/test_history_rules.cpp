@@ -14,6 +14,15 @@ using explorer::Identity;
 
 const Identity kA{28, 4660}, kB{12, 100};
 
+// A request the simulator logged: who it reached, on which log line, and what the implant did.
+explorer::SimRequest request(const Identity& who, std::size_t line, const char* note) {
+  explorer::SimRequest r;
+  r.who = who;
+  r.line = line;
+  r.note = note;
+  return r;
+}
+
 // The close asks about the implant in hand alone: an implant read before it, its report never
 // saved, is no longer the session's (the first row broke invariant 11 when every implant read
 // since the start was asked about).
@@ -257,13 +266,6 @@ TEST(ExplorerHistoryRules, OnlyTextTypedIntoAKeptBoxIsPatientDataToAskAbout) {
 // the next event's check: a read of the implant in hand there takes it back in hand, a set there
 // takes it out.
 TEST(ExplorerHistoryRules, AReadAfterTheUrgentSetTakesTheImplantInHandBack) {
-  const auto request = [](const Identity& who, std::size_t line, const char* note) {
-    explorer::SimRequest r;
-    r.who = who;
-    r.line = line;
-    r.note = note;
-    return r;
-  };
   const char* kSet = "urgent programming: 25 bytes stored";
   const char* kUnaddressed = "urgent programming (unaddressed): power-on set";
   struct Case {
@@ -336,13 +338,6 @@ TEST(ExplorerHistoryRules, AResetReachesOnlyTheImplantItsQuestionWasAskedWith) {
 // answered; it is judged with that answer in the next check. A set in the next event is that
 // event's own.
 TEST(ExplorerHistoryRules, WhatAnAnswerSentAfterItsReportIsJudgedWithIt) {
-  const auto request = [](const Identity& who, std::size_t line, const char* note) {
-    explorer::SimRequest r;
-    r.who = who;
-    r.line = line;
-    r.note = note;
-    return r;
-  };
   // The question stood by line 10; the implant took an urgent set at 11; the answer came in the
   // event that began at line 12, judged with the log taken to line 14.
   const explorer::AskedQuestion question{3, "Program the changes?", 10};
