@@ -10,6 +10,7 @@
 #include "link/interface_search.h"
 #include "link/interface_version.h"
 #include "link/link_timeouts.h"
+#include "link/owed_end_read.h"
 #include "link/owed_urgent_entries.h"
 #include "link/receive_event.h"
 
@@ -112,6 +113,10 @@ void LinkSupervisor::link_lost_exit() {
   fx_.clear_ecg_recording();
   fx_.end_recordings();
   if (port_.is_open()) port_.close();
+  // The same key may put its urgent set into an implant that owes a threshold End (one the test
+  // just unloaded too): as after a restart, no End gives back over it before a read says which
+  // set the implant holds.
+  note_urgent_sets(st_);
   fx_.stream_ended();
   MessageRequest box = retry_cancel(st_, kTextConnectionLost, "excl");
   // An urgent set's entry still waits for its read: the clinician learns it is not lost.

@@ -3,7 +3,8 @@
 //   {the toolbar's Urgent, the interface's own urgent key, that key while the program is down
 //    after a kill, the toolbar's Urgent with its reply lost (End pressed after the read, or
 //    before any read: then nothing goes out, and the read after it settles the End), the
-//    interface's key with the read it starts unanswered or damaged (End before any read)}
+//    interface's key with the read it starts unanswered or damaged (End before any read), the
+//    interface's key while the interface is unplugged (End before any read once it is back)}
 //   x {the amplitude tested at the urgent set's value, the rate tested at it, the rate tested at
 //      another value}
 //   x families {5, 7, 8, 10 (the steps program the implant); 12, 28 (the interface runs the test)}
@@ -62,7 +63,9 @@ namespace {
 // toolbar_reply_lost_end_first: End pressed before the read, while the urgent set's box has left
 // the implant's values unknown. key_read_dropped, key_read_damaged: the interface's key, the read
 // it starts unanswered or answered with a damaged reply (Cancel on its box), then End before any
-// read.
+// read. key_while_unplugged: the interface unplugged during the test (End meets the lost link),
+// its key pressed with no program to hear it, the interface found again by the link-lost box's
+// Retry, then End before any read.
 enum class Path {
   toolbar,
   interface_key,
@@ -71,7 +74,8 @@ enum class Path {
   toolbar_reply_lost_end_first,
   nothing_while_down,
   key_read_dropped,
-  key_read_damaged
+  key_read_damaged,
+  key_while_unplugged
 };
 enum class Tested { amplitude_at_urgent, rate_at_urgent, rate_at_another };
 
@@ -85,6 +89,7 @@ const char* name_of(Path p) {
     case Path::nothing_while_down: return "no urgent set, a kill";
     case Path::key_read_dropped: return "the interface's key, its read unanswered, End before a read";
     case Path::key_read_damaged: return "the interface's key, its read damaged, End before a read";
+    case Path::key_while_unplugged: return "the interface's key while it is unplugged, End before a read";
   }
   return "";
 }
@@ -101,7 +106,9 @@ const char* name_of(Tested t) {
 // The read the interface's key starts lost, and End pressed before any other read.
 bool key_read_lost(Path p) { return p == Path::key_read_dropped || p == Path::key_read_damaged; }
 // End pressed while no read has said whether the implant holds the urgent set.
-bool end_before_read(Path p) { return p == Path::toolbar_reply_lost_end_first || key_read_lost(p); }
+bool end_before_read(Path p) {
+  return p == Path::toolbar_reply_lost_end_first || key_read_lost(p) || p == Path::key_while_unplugged;
+}
 
 int serial_of(int family) { return family == 10 ? 41500 : 4660; }
 int id_of(int family) {
@@ -120,6 +127,7 @@ const QString kReplaced = QStringLiteral("Threshold Test replaced by Urgent");
 const QString kEndedForUrgent = QStringLiteral("Threshold Test ended for Urgent");
 const QString kValuesGone = QStringLiteral("Threshold Test values no longer held");
 const QString kEndOk = QStringLiteral("Threshold End OK");
+const QString kEndNotSent = QStringLiteral("Threshold End not sent");
 const QString kProgrammed = QStringLiteral("Programming OK");
 const QString kConfirmed = QStringLiteral("Taker confirmed by the clinician");
 // The read's question whether this implant took a set no reply named the taker of.
@@ -286,6 +294,11 @@ QStringList entries_expected(Path path, bool dual) {
       // values, and the clinician says this implant took the set no reply named the taker of.
       out << kRead << kValuesGone << kConfirmed << kUrgentOk;
       break;
+    case Path::key_while_unplugged:
+      // The End that met the lost link wrote that it went nowhere; the End before a read sent
+      // nothing and wrote nothing; the read finds the urgent set's values.
+      out << kEndNotSent << kRead << kValuesGone;
+      break;
     case Path::nothing_while_down:
       // The read says the test was not ended; End gives back what it left (and reads on 5..8, 10).
       out << kRead << kEndOk;
@@ -419,7 +432,7 @@ class EndUnderUrgent : public QObject {
     for (int family : {5, 6, 7, 8, 10, 12, 28})
       for (Path path : {Path::toolbar, Path::interface_key, Path::key_while_down, Path::toolbar_reply_lost,
                         Path::toolbar_reply_lost_end_first, Path::nothing_while_down, Path::key_read_dropped,
-                        Path::key_read_damaged})
+                        Path::key_read_damaged, Path::key_while_unplugged})
         for (Tested tested : {Tested::amplitude_at_urgent, Tested::rate_at_urgent, Tested::rate_at_another}) {
           // Family 6 (its own identification byte) for the End before a read alone.
           if (family == 6 && !end_before_read(path)) continue;
@@ -443,7 +456,10 @@ class EndUnderUrgent : public QObject {
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
-    RunningSim sim(options_for(family, serial), false);
+    sim::Options o = options_for(family, serial);
+    // The interface keeps one name while it is unplugged and plugged back in.
+    if (path == Path::key_while_unplugged) o.link_path = data.path().toStdString() + "/interface";
+    RunningSim sim(o, false);
     QVERIFY(sim.opened());
     const std::vector<int> power_on = sim_image(sim);
     QProcess child;
@@ -549,6 +565,28 @@ class EndUnderUrgent : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x01) > 0, kLoadedWaitMs);
         QVERIFY(idle(a));
         if (key_read_lost(path)) QCOMPARE(a.asked(read_box), 1);
+        break;
+      }
+      case Path::key_while_unplugged: {
+        // End meets the interface gone; on the link-lost box that follows, the key is pressed (no
+        // program can hear it) and the interface plugged back in, and Retry finds it.
+        const std::string link_lost = "Interface connection lost";
+        a.box.answer(link_lost, {1});
+        bool pressed = false;
+        a.box.on_ask = [&](const MessageRequest& r) {
+          if (pressed || r.text.find(link_lost) == std::string::npos) return;
+          pressed = true;
+          QVERIFY(control(sim, "urgent-key"));
+          QVERIFY(sim.log_has("not sent: no client"));
+          QVERIFY(control(sim, "reappear"));
+        };
+        QVERIFY(control(sim, "vanish"));
+        ThresholdWindow* t = a.app().threshold_window();
+        QVERIFY(t);
+        t->push(ThrCtl::end_button)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, kLoadedWaitMs);
+        QVERIFY(idle(a));
+        a.box.on_ask = {};
         break;
       }
       case Path::key_while_down:
