@@ -472,6 +472,8 @@ class EndUnderUrgent : public QObject {
     // The implant read on its power-on set, which is its urgent set too; then its amplitude and
     // rate programmed away from it.
     auto app = std::make_unique<AppOnSim>(sim);
+    // The program looks for the interface under the name it keeps, not the terminal it had.
+    if (path == Path::key_while_unplugged) qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
     QVERIFY(app->started());
     QVERIFY(app->interrogate(family, serial));
     const QString urgent_amp = leading_number(app->caption(Ctl::ventricular_amplitude_button));
