@@ -4,7 +4,8 @@
 //    after a kill, the toolbar's Urgent with its reply lost (End pressed after the read, or
 //    before any read: then nothing goes out, and the read after it settles the End), the
 //    interface's key with the read it starts unanswered or damaged (End before any read), the
-//    interface's key while the interface is unplugged (End before any read once it is back)}
+//    interface's key while the interface is unplugged (End before any read once it is back), and
+//    the interface unplugged with no key pressed}
 //   x {the amplitude tested at the urgent set's value, the rate tested at it, the rate tested at
 //      another value}
 //   x families {5, 7, 8, 10 (the steps program the implant); 12, 28 (the interface runs the test)}
@@ -65,7 +66,8 @@ namespace {
 // it starts unanswered or answered with a damaged reply (Cancel on its box), then End before any
 // read. key_while_unplugged: the interface unplugged during the test (End meets the lost link),
 // its key pressed with no program to hear it, the interface found again by the link-lost box's
-// Retry, then End before any read.
+// Retry, then End before any read. nothing_while_unplugged: the same with no key: the read
+// finds the test's values, and End gives back the values from before the test.
 enum class Path {
   toolbar,
   interface_key,
@@ -75,7 +77,8 @@ enum class Path {
   nothing_while_down,
   key_read_dropped,
   key_read_damaged,
-  key_while_unplugged
+  key_while_unplugged,
+  nothing_while_unplugged
 };
 enum class Tested { amplitude_at_urgent, rate_at_urgent, rate_at_another };
 
@@ -90,6 +93,7 @@ const char* name_of(Path p) {
     case Path::key_read_dropped: return "the interface's key, its read unanswered, End before a read";
     case Path::key_read_damaged: return "the interface's key, its read damaged, End before a read";
     case Path::key_while_unplugged: return "the interface's key while it is unplugged, End before a read";
+    case Path::nothing_while_unplugged: return "no urgent set, unplugged, End before a read";
   }
   return "";
 }
@@ -106,9 +110,8 @@ const char* name_of(Tested t) {
 // The read the interface's key starts lost, and End pressed before any other read.
 bool key_read_lost(Path p) { return p == Path::key_read_dropped || p == Path::key_read_damaged; }
 // End pressed while no read has said whether the implant holds the urgent set.
-bool end_before_read(Path p) {
-  return p == Path::toolbar_reply_lost_end_first || key_read_lost(p) || p == Path::key_while_unplugged;
-}
+bool unplugged_path(Path p) { return p == Path::key_while_unplugged || p == Path::nothing_while_unplugged; }
+bool end_before_read(Path p) { return p == Path::toolbar_reply_lost_end_first || key_read_lost(p) || unplugged_path(p); }
 
 int serial_of(int family) { return family == 10 ? 41500 : 4660; }
 int id_of(int family) {
@@ -299,6 +302,10 @@ QStringList entries_expected(Path path, bool dual) {
       // nothing and wrote nothing; the read finds the urgent set's values.
       out << kEndNotSent << kRead << kValuesGone;
       break;
+    case Path::nothing_while_unplugged:
+      // The read says the test was not ended; End gives back what it left, and reads.
+      out << kEndNotSent << kRead << kEndOk << kRead;
+      break;
     case Path::nothing_while_down:
       // The read says the test was not ended; End gives back what it left (and reads on 5..8, 10).
       out << kRead << kEndOk;
@@ -432,14 +439,16 @@ class EndUnderUrgent : public QObject {
     for (int family : {5, 6, 7, 8, 10, 12, 28})
       for (Path path : {Path::toolbar, Path::interface_key, Path::key_while_down, Path::toolbar_reply_lost,
                         Path::toolbar_reply_lost_end_first, Path::nothing_while_down, Path::key_read_dropped,
-                        Path::key_read_damaged, Path::key_while_unplugged})
+                        Path::key_read_damaged, Path::key_while_unplugged, Path::nothing_while_unplugged})
         for (Tested tested : {Tested::amplitude_at_urgent, Tested::rate_at_urgent, Tested::rate_at_another}) {
           // Family 6 (its own identification byte) for the End before a read alone.
           if (family == 6 && !end_before_read(path)) continue;
           // The End before a read is offered where the End is owed: the programmed tests.
           if (end_before_read(path) && !programs(family)) continue;
           // The counter-case only where a test value equals the urgent set's.
-          if (path == Path::nothing_while_down && tested == Tested::rate_at_another) continue;
+          if ((path == Path::nothing_while_down || path == Path::nothing_while_unplugged) &&
+              tested == Tested::rate_at_another)
+            continue;
           // The interface's own test leaves nothing of the row in the implant: one row a path.
           if (!programs(family) && tested != Tested::amplitude_at_urgent) continue;
           QTest::addRow("%d, %s, %s", family, name_of(path), name_of(tested)) << family << path << tested;
@@ -458,7 +467,7 @@ class EndUnderUrgent : public QObject {
     const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
     sim::Options o = options_for(family, serial);
     // The interface keeps one name while it is unplugged and plugged back in.
-    if (path == Path::key_while_unplugged) o.link_path = data.path().toStdString() + "/interface";
+    if (unplugged_path(path)) o.link_path = data.path().toStdString() + "/interface";
     RunningSim sim(o, false);
     QVERIFY(sim.opened());
     const std::vector<int> power_on = sim_image(sim);
@@ -473,7 +482,7 @@ class EndUnderUrgent : public QObject {
     // rate programmed away from it.
     auto app = std::make_unique<AppOnSim>(sim);
     // The program looks for the interface under the name it keeps, not the terminal it had.
-    if (path == Path::key_while_unplugged) qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
+    if (unplugged_path(path)) qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(o.link_path));
     QVERIFY(app->started());
     QVERIFY(app->interrogate(family, serial));
     const QString urgent_amp = leading_number(app->caption(Ctl::ventricular_amplitude_button));
@@ -498,7 +507,7 @@ class EndUnderUrgent : public QObject {
     QStringList log_before;
     std::vector<int> on_test;
     const bool down = path == Path::key_while_down || path == Path::nothing_while_down;
-    const bool urgent = path != Path::nothing_while_down;
+    const bool urgent = path != Path::nothing_while_down && path != Path::nothing_while_unplugged;
     if (down) {
       app.reset();
       QVERIFY(client_left(sim, 1));
@@ -569,7 +578,8 @@ class EndUnderUrgent : public QObject {
         if (key_read_lost(path)) QCOMPARE(a.asked(read_box), 1);
         break;
       }
-      case Path::key_while_unplugged: {
+      case Path::key_while_unplugged:
+      case Path::nothing_while_unplugged: {
         // End meets the interface gone; on the link-lost box that follows, the key is pressed (no
         // program can hear it) and the interface plugged back in, and Retry finds it.
         const std::string link_lost = "Interface connection lost";
@@ -578,8 +588,10 @@ class EndUnderUrgent : public QObject {
         a.box.on_ask = [&](const MessageRequest& r) {
           if (pressed || r.text.find(link_lost) == std::string::npos) return;
           pressed = true;
-          QVERIFY(control(sim, "urgent-key"));
-          QVERIFY(sim.log_has("not sent: no client"));
+          if (urgent) {
+            QVERIFY(control(sim, "urgent-key"));
+            QVERIFY(sim.log_has("not sent: no client"));
+          }
           QVERIFY(control(sim, "reappear"));
         };
         QVERIFY(control(sim, "vanish"));
@@ -610,7 +622,7 @@ class EndUnderUrgent : public QObject {
       first->push(ThrCtl::end_button)->click();
       QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && idle(a); }, kLoadedWaitMs));
       QCOMPARE(frames_since(sim, frames_from, 0x04), 0);
-      QCOMPARE(image_differs(power_on, sim_image(sim)), QString());
+      QCOMPARE(image_differs(holds, sim_image(sim)), QString());
       QVERIFY(owed_folder().count(owed_file) == 1);
       QCOMPARE(boxes_since(a, asked).join(QStringLiteral(" | ")),
                QStringLiteral("The pacemaker may hold the urgent programming values: no answer said "
