@@ -120,6 +120,17 @@ RecordingWatch watch_recordings(bool watching, const std::vector<SimRequest>& re
   return w;
 }
 
+std::vector<GrownRecording> grown_recordings(const std::map<QString, qint64>& at_watch,
+                                             const std::map<QString, qint64>& now) {
+  std::vector<GrownRecording> out;
+  for (const auto& [path, size] : now) {
+    const auto was = at_watch.find(path);
+    const qint64 before = was == at_watch.end() ? 0 : was->second;
+    if (size > before) out.push_back({path, before, size});
+  }
+  return out;
+}
+
 bool RecordingWatcher::after_event(const std::vector<SimRequest>& received, std::size_t lines_taken,
                                    const Identity& in_hand) {
   const RecordingWatch w = watch_recordings(watching_, received, from_line_, in_hand);

@@ -88,6 +88,17 @@ class RecordingWatcher {
   std::size_t from_line_ = 1;  // the first line of the log not judged yet
 };
 
+// 17: the recordings grown since the watch began (`at_watch`, the sizes then; `now`): a file larger
+// than it was, or one made since that holds anything. A file made empty (the threshold window
+// opens its recording as it shows) holds nothing of any implant's stream yet.
+struct GrownRecording {
+  QString path;
+  qint64 was = 0;  // 0 for a file made since
+  qint64 now = 0;
+};
+std::vector<GrownRecording> grown_recordings(const std::map<QString, qint64>& at_watch,
+                                             const std::map<QString, qint64>& now);
+
 // 22: a question that stood, and the simulator's log line by which it stood (its last line once
 // the question was seen).
 struct AskedQuestion {

@@ -156,18 +156,16 @@ void Session::check_recordings(const QJsonObject& before, const QJsonObject& aft
   QString boxes;
   for (const QJsonValue& b : after["boxes"].toArray()) boxes += b["text"].toString() + "\n";
   static const QRegularExpression digits(QStringLiteral("(\\d+)"));
-  for (const auto& [path, size] : recording_sizes()) {
-    const auto was = recording_sizes_at_refusal_.find(path);
-    if (was != recording_sizes_at_refusal_.end() && size <= was->second) continue;
-    const QString serial = digits.match(QFileInfo(path).baseName()).captured(1);
+  for (const GrownRecording& g : grown_recordings(recording_sizes_at_refusal_, recording_sizes())) {
+    const QString serial = digits.match(QFileInfo(g.path).baseName()).captured(1);
     if (!serial.isEmpty() && boxes.contains(serial)) continue;
     out.push_back({17, QStringLiteral("%1 grew from %2 to %3 bytes after another implant was found under the wand "
                                       "(a request refused as another's, or named by an identification), and no "
                                       "question names its implant")
-                           .arg(QFileInfo(path).fileName())
-                           .arg(was == recording_sizes_at_refusal_.end() ? 0 : was->second)
-                           .arg(size)});
-    recording_sizes_at_refusal_[path] = size;
+                           .arg(QFileInfo(g.path).fileName())
+                           .arg(g.was)
+                           .arg(g.now)});
+    recording_sizes_at_refusal_[g.path] = g.now;
   }
 }
 

@@ -442,6 +442,30 @@ TEST(ExplorerHistoryRules, TheRecordingsAreWatchedUntilTheImplantInHandIsShownAg
 
 namespace {
 
+// 17, what grew while the watch stands: a file larger than when it began, or one made since that
+// holds anything; the threshold window's recording made empty as the window shows is no growth
+// (seed 94609 broke on "100AM.thx grew from 0 to 0 bytes" when the window opened).
+TEST(ExplorerHistoryRules, ARecordingMadeEmptyIsNoGrowth) {
+  const QString ecg = "LogFiles/100/100AM.mex", test = "LogFiles/100/100AM.thx";
+  struct Case {
+    const char* name;
+    std::map<QString, qint64> at_watch, now;
+    std::vector<std::pair<qint64, qint64>> grown;  // was, now
+  };
+  const Case cases[] = {
+      {"a file made empty since", {{ecg, 40}}, {{ecg, 40}, {test, 0}}, {}},
+      {"a file made since with data", {{ecg, 40}}, {{ecg, 40}, {test, 12}}, {{0, 12}}},
+      {"a file grown", {{ecg, 40}}, {{ecg, 52}}, {{40, 52}}},
+      {"nothing grown", {{ecg, 40}, {test, 0}}, {{ecg, 40}, {test, 0}}, {}},
+      {"a file made empty that grows later", {{test, 0}}, {{test, 8}}, {{0, 8}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<qint64, qint64>> got;
+    for (const explorer::GrownRecording& g : explorer::grown_recordings(c.at_watch, c.now)) got.push_back({g.was, g.now});
+    EXPECT_EQ(got, c.grown) << c.name;
+  }
+}
+
 // 17 across events: requests the log took between two events (the program going on by itself
 // after the report: a read on an identification, a periodic request) are judged as well. Seed
 // 95039's replay once broke the invariant: a refusal as another's, then that implant named and
