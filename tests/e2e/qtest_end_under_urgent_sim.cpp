@@ -28,7 +28,9 @@
 // key while the close's question "Do you want to save parameters ?" stands over an End owed (the
 // test started in this run, the wand moved and the close's End not taken there; or a program
 // killed inside the test and another implant read by the next), families 12, 25, 28 and 7 as a
-// neighbour: the interface's test ends while the question stands, the urgent set stands alone.
+// neighbour: the interface's test ends while the question stands, the urgent set stands alone;
+// the same under the question a refusal asks inside Program (the wand moved), the key's result
+// come back with that refusal, families 12, 25, 28.
 // Oracles: the simulator's image of the implant and its test state, the frames it received, the
 // Owed folder by the test's own reader, the implant's command log by the test's own reader and the
 // whole texts of the boxes.
@@ -985,6 +987,83 @@ class EndUnderUrgent : public QObject {
     QVERIFY2(!answered_late, "the question stood long after the interface's set, and its threshold test was not ended");
 
     // No test runs, the urgent set stands alone in the implant under the wand, and the tested
+    // implant, which took nothing, still owes its End for its own read.
+    QVERIFY(!in_threshold_test(sim));
+    const Received got = received(sim.log_text());
+    const QString alone = urgent_set_stands(got, last_urgent_at(got, frames_from), sim_image(sim), urgent_set);
+    QVERIFY2(alone.isEmpty(), qPrintable(alone));
+    QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+  }
+
+  // The same test left running by a killed program; the tested implant read again, the wand moved
+  // to another implant, and Program: the implant under the wand refuses it as another's, and the
+  // interface's key, pressed as the programming reaches it, comes back with that refusal. While
+  // the question the refusal asks ("did not take the request for the one shown") stands, the
+  // interface's end goes out: the key's set is in, and its test runs on over it no longer.
+  void theInterfacesTestEndsUnderARefusalsQuestionWhenTheKeyCameWithTheReply_data() {
+    QTest::addColumn<int>("family");
+    for (int family : {12, 25, 28}) QTest::addRow("%d", family) << family;
+  }
+  void theInterfacesTestEndsUnderARefusalsQuestionWhenTheKeyCameWithTheReply() {
+    QFETCH(int, family);
+    const int serial = serial_of(family);
+    constexpr int kOtherFamily = 8, kOtherSerial = 9020;
+    const std::vector<int> urgent_set = power_on_of(kOtherFamily, kOtherSerial);
+    ScopedDataFolder data;
+    QVERIFY(data.valid());
+    RunningSim sim(options_for(family, serial), false);
+    QVERIFY(sim.opened());
+    const QString owed_file = owed_file_of(family, serial);
+    kill_a_program_inside_its_test(sim, data.path(), family, serial, owed_file);
+    if (QTest::currentTestFailed()) return;
+
+    AppOnSim a(sim, /*real_boxes=*/true);
+    MessageBoxWindow& boxes = a.app().message_box_window();
+    // The refusal's question stands until the interface's end has gone out after the key; still
+    // standing long after, it is answered No by the test, late, and the row fails. Every other
+    // notice is answered OK, the taker question No.
+    const QString refusal_asked = QStringLiteral("did not take the request for the one shown");
+    bool armed = false, answered = false, answered_late = false, key_with_reply = false;
+    std::size_t frames_from = 0;
+    QElapsedTimer since_asked;
+    BoxesOnTimer clinician(boxes, [&](MessageBoxDialog* box, const QString& text) {
+      if (armed && !answered && text.contains(refusal_asked)) {
+        if (!since_asked.isValid()) {
+          since_asked.start();
+          key_with_reply = sim.log_has("control: urgent-key");
+        }
+        if (interface_end_since(sim, frames_from)) {
+          answered = true;
+          box->press_second();
+        } else if (since_asked.elapsed() > kLoadedWaitMs) {
+          answered = answered_late = true;
+          box->press_second();
+        }
+        return;
+      }
+      if (is_taker_question(text))
+        box->press_second();
+      else
+        box->press_first();
+    });
+
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, serial));
+    QVERIFY(idle(a));
+    QVERIFY(in_threshold_test(sim));
+    QVERIFY(control(sim, QStringLiteral("swap-kept %1 %2").arg(kOtherFamily).arg(kOtherSerial).toStdString()));
+    QVERIFY(control(sim, "when 4 urgent-key"));
+    frames_from = received(sim.log_text()).frames.size();
+    armed = true;
+    a.program();
+    QVERIFY2(QTest::qWaitFor([&] { return answered && !boxes.visible() && !a.st().command_running && !a.st().urgent_waits; },
+                             3 * kLoadedWaitMs),
+             qPrintable(clinician.shown().join(QStringLiteral(" | "))));
+    clinician.stop();
+    QVERIFY(key_with_reply);
+    QVERIFY2(!answered_late, "the refusal's question stood long after the interface's set, and its test was not ended");
+
+    // No test runs, the key's set stands alone in the implant under the wand, and the tested
     // implant, which took nothing, still owes its End for its own read.
     QVERIFY(!in_threshold_test(sim));
     const Received got = received(sim.log_text());

@@ -73,6 +73,7 @@ void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
     o.task = [this, frame = std::move(frame)] {
       if (hooks_.receive) hooks_.receive(frame);
     };
+    o.result_with_reply = true;
     owe(std::move(o));
   }
 }
@@ -183,8 +184,9 @@ void UrgentDispatch::look() {
 }
 
 UrgentDispatch::RunOn UrgentDispatch::run_on_over_waiting_reads() const {
-  const bool waiting =
-      std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.result_read && !o.run_on_end_tried; });
+  const bool waiting = std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) {
+    return (o.result_read || o.result_with_reply) && !o.run_on_end_tried;
+  });
   if (!waiting) return {};
   RunOn run_on;
   run_on.pacing = hooks_.pacing_owed && hooks_.end_owed_pacing && hooks_.pacing_owed();
@@ -198,7 +200,8 @@ bool UrgentDispatch::end_run_on_for_held_reads() {
   const RunOn run_on = run_on_over_waiting_reads();
   if (!run_on.any()) return false;
   for (Owed& o : owed_)
-    if (o.result_read) o.run_on_end_tried = true;  // a refused end stays owed for the read itself
+    // A refused end stays owed for the read itself.
+    if (o.result_read || o.result_with_reply) o.run_on_end_tried = true;
   // As an urgent call: nothing else runs inside its waits, and the box on screen is not its own.
   running_ = true;
   box_at_start_ = hooks_.box_on_top ? hooks_.box_on_top() : nullptr;

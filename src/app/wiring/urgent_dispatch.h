@@ -102,6 +102,9 @@ class UrgentDispatch : public QObject {
     // The read after the interface's own set, and the set it may file (0 none, or no longer
     // right after it).
     bool result_read = false;
+    // The interface's result, read with a command's reply and taken up once the gate is free: its
+    // set is in already, and what runs on over it ends above boxes as for the read after it.
+    bool result_with_reply = false;
     int entry = 0;
     // The clinician's urgent call, begun after this was owed, has read the implant since.
     bool read_since = false;
