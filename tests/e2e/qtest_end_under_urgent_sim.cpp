@@ -424,6 +424,17 @@ bool unplug_now(RunningSim& sim) {
   return false;
 }
 
+// No interface test runs, the key's set stands alone in the implant under the wand (nothing sent
+// over it since `frames_from`), and the tested implant, which took nothing, owes its End still.
+void set_stands_alone_and_end_still_owed(RunningSim& sim, std::size_t frames_from, const std::vector<int>& urgent_set,
+                                         const QString& owed_file) {
+  QVERIFY(!in_threshold_test(sim));
+  const Received got = received(sim.log_text());
+  const QString alone = urgent_set_stands(got, last_urgent_at(got, frames_from), sim_image(sim), urgent_set);
+  QVERIFY2(alone.isEmpty(), qPrintable(alone));
+  QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Path)
@@ -988,11 +999,7 @@ class EndUnderUrgent : public QObject {
 
     // No test runs, the urgent set stands alone in the implant under the wand, and the tested
     // implant, which took nothing, still owes its End for its own read.
-    QVERIFY(!in_threshold_test(sim));
-    const Received got = received(sim.log_text());
-    const QString alone = urgent_set_stands(got, last_urgent_at(got, frames_from), sim_image(sim), urgent_set);
-    QVERIFY2(alone.isEmpty(), qPrintable(alone));
-    QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+    set_stands_alone_and_end_still_owed(sim, frames_from, urgent_set, owed_file);
   }
 
   // The same test left running by a killed program; the tested implant read again, the wand moved
@@ -1065,11 +1072,7 @@ class EndUnderUrgent : public QObject {
 
     // No test runs, the key's set stands alone in the implant under the wand, and the tested
     // implant, which took nothing, still owes its End for its own read.
-    QVERIFY(!in_threshold_test(sim));
-    const Received got = received(sim.log_text());
-    const QString alone = urgent_set_stands(got, last_urgent_at(got, frames_from), sim_image(sim), urgent_set);
-    QVERIFY2(alone.isEmpty(), qPrintable(alone));
-    QCOMPARE(owed_folder().count(owed_file), std::size_t(1));
+    set_stands_alone_and_end_still_owed(sim, frames_from, urgent_set, owed_file);
   }
 };
 
